@@ -1,0 +1,16 @@
+// Indent ruler.
+#include "form3.h"
+
+namespace zorlant {
+
+void TForm3::bindRuler() {}
+
+void TForm3::FillRulerTicks() {}
+void TForm3::RulerResize(QObject*) {}
+void TForm3::RulerItemMouseDown(QObject*, int) {}
+void TForm3::RulerItemMouseMove(QObject*, int) {}
+void TForm3::FirstIndMouseUp(QObject*) {}
+void TForm3::LeftIndMouseUp(QObject*) {}
+void TForm3::RightIndMouseUp(QObject*) {}
+
+} // namespace zorlant

@@ -1,0 +1,7 @@
+#include "printpreview.h"
+
+namespace print {
+
+PrintPreview::PrintPreview(QWidget* parent) : QWidget(parent) {}
+
+} // namespace print

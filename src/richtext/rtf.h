@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QTextDocument;
+
+namespace richtext {
+
+enum class LoadKind { RichText, PlainText, Failed };
+
+struct LoadResult {
+    LoadKind kind = LoadKind::Failed;
+    QString error; // why the bytes were refused, when kind is Failed
+};
+
+// Reads RTF into doc, replacing its content. False (and doc left empty) when the bytes are not RTF
+// or exceed the reader's limits; error says why.
+bool readRtf(const QByteArray& bytes, QTextDocument& doc, QString* error = nullptr);
+
+// The whole document as RTF 1.x in code page 1254.
+QByteArray writeRtf(const QTextDocument& doc);
+
+// What the editor does with a stream: rich text first, plain text when it is not rich text,
+// Failed when it is neither.
+LoadResult loadDocument(const QByteArray& bytes, QTextDocument& doc);
+
+} // namespace richtext
