@@ -26,3 +26,10 @@ QByteArray writeRtf(const QTextDocument& doc);
 LoadResult loadDocument(const QByteArray& bytes, QTextDocument& doc);
 
 } // namespace richtext
+
+namespace richtext {
+// Lengths in a QTextDocument are pixels at 96 per inch: a point is 4/3 px, a twip 1/15 px. Paragraph
+// indents and spacing use this scale everywhere (reader, writer, formatting controls, ruler).
+inline constexpr double kPixelsPerPoint = 96.0 / 72.0;
+inline constexpr double kTwipsPerPixel = 15.0;
+} // namespace richtext
