@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs.h"
+#include "listitempainter.h"
 #include "zipmaster.h"
 
 #include <QMainWindow>
@@ -17,6 +18,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QMenuBar;
+class QPainter;
 class QPushButton;
 class QSplitter;
 class QStatusBar;
@@ -234,6 +236,9 @@ public:
 
     // --- owner-drawn document list (doclist.cpp)
     void FormResize(QObject* Sender = nullptr);
+    void ListBox1DrawItem(QListWidget* Control, int Index, const QRect& Rect, OwnerDrawState State,
+                          QPainter& Canvas);
+    void ListBox1MeasureItem(QListWidget* Control, int Index, int& Height);
 
     // --- text formatting (formatting.cpp)
     QTextCharFormat ActiveTextAttributes() const;
@@ -252,6 +257,7 @@ public:
     void FirstIndMouseUp(QObject* Sender = nullptr);
     void LeftIndMouseUp(QObject* Sender = nullptr);
     void RightIndMouseUp(QObject* Sender = nullptr);
+    void PlaceRulerMarkers(); // the markers from the selection's indents (part of SelectionChange)
     int RulerDragOffset = 0;
     bool RulerDragging = false;
 

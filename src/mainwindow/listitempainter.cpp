@@ -1,0 +1,110 @@
+#include "listitempainter.h"
+
+#include "bidimode.h"
+#include "itemtext.h"
+
+#include <QLayout>
+#include <QListWidget>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace zorlant {
+
+namespace {
+
+// Layouts run lazily in Qt; a list filled before its window is first shown must still see the
+// size its window gives it.
+void settleLayouts(QWidget* w) {
+    QList<QWidget*> chain;
+    for (QWidget* p = w->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget())
+        chain.prepend(p);
+    for (QWidget* p : chain)
+        if (p->layout())
+            p->layout()->activate();
+}
+
+int itemHeight(QListWidget* list, int row) {
+    const QVariant hint = list->item(row)->data(Qt::SizeHintRole);
+    return hint.isValid() ? hint.toSize().height() : 0; // not measured yet: not yet added
+}
+
+} // namespace
+
+void DrawListItem(QListWidget* Control, int Index, QRect Rect, OwnerDrawState State, const QPixmap& Icon,
+                  QPainter& Canvas) {
+    if (Index < 0 || Index >= Control->count() || Rect.top() > Control->height())
+        return;
+    const QString text = Control->item(Index)->text();
+    const BiDiMode bidi = biDiModeOf(Control);
+    const bool rtlReading = bidi != BiDiMode::LeftToRight;
+    const bool mirrored = bidi == BiDiMode::RightToLeft;
+    const int textOffset = Icon.width() + 4;
+    QRect textRect = Rect;
+    if (mirrored)
+        textRect.setRight(Rect.right() - textOffset);
+    else
+        textRect.setLeft(Rect.left() + textOffset);
+
+    Canvas.save();
+    Canvas.setFont(Control->font());
+    QColor textColor = Control->palette().color(QPalette::Active, QPalette::Text);
+    QColor brush = Control->palette().color(QPalette::Active, QPalette::Base);
+    if (State & odSelected) {
+        textColor = Qt::white;
+        brush = QColor::fromRgb(kListSelectedColor);
+    }
+    if ((State & odSelected) && (State & odFocused)) {
+        brush = QColor::fromRgb(kListSelectedFocusedColor);
+        textColor = Qt::white;
+    }
+    Canvas.fillRect(Rect, brush);
+    Canvas.setPen(textColor);
+    ItemText::draw(Canvas, textRect, text, rtlReading, mirrored);
+    const int iconLeft = mirrored ? Rect.left() + Rect.width() - textOffset + 2 : Rect.left() + 2;
+    Canvas.drawPixmap(iconLeft, Rect.top() + 1, Icon);
+    Canvas.restore();
+}
+
+int listClientWidthForNewItems(QListWidget* Control, int first, int last) {
+    settleLayouts(Control);
+    const int frame = 2 * Control->frameWidth();
+    const int clientHeight = Control->height() - frame;
+    bool bar = false;
+    switch (Control->verticalScrollBarPolicy()) {
+    case Qt::ScrollBarAlwaysOn:
+        bar = true;
+        break;
+    case Qt::ScrollBarAlwaysOff:
+        break;
+    default: {
+        int total = 0;
+        for (int row = 0; row < Control->count(); ++row)
+            if (row < first || row > last)
+                total += itemHeight(Control, row);
+        bar = total > clientHeight;
+    }
+    }
+    return Control->width() - frame - (bar ? Control->verticalScrollBar()->sizeHint().width() : 0);
+}
+
+void MeasureListItem(QListWidget* Control, int Index, int& Height, const QPixmap& Icon) {
+    if (Index < 0 || Index >= Control->count())
+        return;
+    const int width = listClientWidthForNewItems(Control, Index, Index) - (Icon.width() + 4);
+    const QString text = Control->item(Index)->text();
+    const QFont font = Control->font();
+    const int t = ItemText::height(font, text, width, true);
+    Height = t + 4;
+    if (Height < Icon.height() + 2)
+        Height = Icon.height() + 2;
+}
+
+void RemeasureListItems(QListWidget* ListBox, const QPixmap& Icon) {
+    for (int i = 0; i < ListBox->count(); ++i) {
+        int discarded = 0;
+        MeasureListItem(ListBox, i, discarded, Icon);
+    }
+    ListBox->viewport()->update();
+}
+
+} // namespace zorlant

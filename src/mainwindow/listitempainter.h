@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFlags>
+#include <QPixmap>
+#include <QRect>
+
+class QListWidget;
+class QPainter;
+
+namespace zorlant {
+
+// Owner-draw state of a list item.
+enum OwnerDrawStateFlag { odSelected = 0x1, odFocused = 0x2 };
+Q_DECLARE_FLAGS(OwnerDrawState, OwnerDrawStateFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(OwnerDrawState)
+
+// Item colours of the document list.
+inline constexpr QRgb kListSelectedColor = 0xFF6BA6E7;        // selected
+inline constexpr QRgb kListSelectedFocusedColor = 0xFF0B50C4; // selected, with the keyboard focus
+
+// Paints item Index of Control into Rect on Canvas: the item's background, its icon at left + 2,
+// top + 1, and its text word-wrapped from left + icon width + 4. Draws nothing for an index outside
+// the list or a rectangle that starts below the list.
+void DrawListItem(QListWidget* Control, int Index, QRect Rect, OwnerDrawState State, const QPixmap& Icon,
+                  QPainter& Canvas);
+
+// The height of item Index: its text wrapped at the list's client width less icon width + 4, plus
+// 4, and at least the icon's height + 2.
+void MeasureListItem(QListWidget* Control, int Index, int& Height, const QPixmap& Icon);
+
+// Computes every item's height again and throws the values away, then repaints the list.
+void RemeasureListItems(QListWidget* ListBox, const QPixmap& Icon);
+
+// The list's client width as a list box has it when it adds an item: the width less the frame,
+// less the vertical scroll bar when the items already added (those with a height, rows
+// first..last left out) overflow its client height.
+int listClientWidthForNewItems(QListWidget* Control, int first, int last);
+
+} // namespace zorlant
