@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QPainter>
-#include <QStyle>
 
 namespace zorlant {
 
@@ -17,17 +16,25 @@ void DocListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (option.state & QStyle::State_HasFocus)
         state |= odFocused;
     m_draw(*painter, index.row(), option.rect, state);
-    if (state & odFocused) {
-        // The list's own focus rectangle, after the item is painted.
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(option);
-        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-        focus.backgroundColor = option.palette.color(QPalette::Base);
-        const QWidget* w = option.widget;
-        QStyle* style = w ? w->style() : nullptr;
-        if (style)
-            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, w);
+    if (state & odFocused)
+        drawFocusRect(*painter, option.rect);
+}
+
+void DocListDelegate::drawFocusRect(QPainter& painter, const QRect& r) {
+    // The list's own focus rectangle, after the item is painted: every other pixel of the item's
+    // outline inverted, so it shows on any colour.
+    painter.save();
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setPen(QPen(Qt::white, 1));
+    for (int x = r.left(); x <= r.right(); x += 2) {
+        painter.drawPoint(x, r.top());
+        painter.drawPoint(x, r.bottom());
     }
+    for (int y = r.top() + 2; y < r.bottom(); y += 2) {
+        painter.drawPoint(r.left(), y);
+        painter.drawPoint(r.right(), y);
+    }
+    painter.restore();
 }
 
 QSize DocListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {

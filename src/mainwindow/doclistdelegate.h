@@ -24,6 +24,8 @@ public:
     // The height a list box proposes for a new item before it is measured.
     static constexpr int ItemHeight = 13;
 
+    static void drawFocusRect(QPainter& painter, const QRect& rect);
+
 private:
     DrawHandler m_draw;
 };

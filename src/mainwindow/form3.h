@@ -233,6 +233,7 @@ public:
 
     // --- owner-drawn menus (menus.cpp)
     void PrepareOwnerDrawMenus(QMenuBar* Menu);
+    void DrawItem(QAction* Sender, QPainter& ACanvas, const QRect& ARect, bool Selected);
 
     // --- owner-drawn document list (doclist.cpp)
     void FormResize(QObject* Sender = nullptr);

@@ -5,6 +5,9 @@ target_sources(mainwindow PRIVATE
     listitempainter.h listitempainter.cpp
     doclistdelegate.h doclistdelegate.cpp
     rulerarithmetic.h rulerarithmetic.cpp
+    accesskeys.h accesskeys.cpp
+    menupainter.h menupainter.cpp
+    menustyle.h menustyle.cpp
 )
 set(_zorlant_images)
 foreach(_i RANGE 0 47)
