@@ -228,6 +228,24 @@ private slots:
         QCOMPARE(list->visualItemRect(late).height(), 2 * lineHeight() + 4);
     }
 
+    void aLastLineThatWouldShowInPartIsLeftOut() {
+        // An item drawn narrower than it was measured (a scroll bar came) wraps into more lines
+        // than it has room for: the line that would be cut is not drawn at all.
+        const QString name = threeLineName(list->font(), list->width() - 20);
+        QVERIFY(!name.isEmpty());
+        list->addItem(name);
+        const int lh = lineHeight();
+        QImage img(209, 3 * lh + 4, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            DrawListItem(list, 0, QRect(0, 0, 209, 2 * lh + lh / 2), {}, form->Image1->pixmap(), p);
+        }
+        const QRect ink = inkBox(img, QRect(20, 0, 189, img.height()), dark);
+        QVERIFY(ink.bottom() >= lh); // the second line is there
+        QVERIFY(ink.bottom() < 2 * lh);
+    }
+
     void drawsNothingOutsideTheList() {
         list->addItem(QStringLiteral("Tek"));
         QImage img(209, 40, QImage::Format_RGB32);
