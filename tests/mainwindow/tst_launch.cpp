@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLocale>
+#include <QSplitter>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextEdit>
@@ -40,8 +41,8 @@ QByteArray counterFile(const QString& value) {
     return "; elle dokunmayin\n[Ayar]\nRenk=mavi\n\n[RaN]\nAdi=" + value.toUtf8() + "\n";
 }
 
-// Steps 9, 10 and 13 in the order and under the guard of the start-up sequence, without the steps
-// between them that open a section.
+// The counter, the panel and the pages in the order and under the guard of the start-up sequence,
+// without what it does in between (opening a section and the start document).
 void runCounterSteps(TForm3& form) {
     runGuarded([&] {
         const double launchCount = form.LaunchCounterStep();
@@ -283,6 +284,15 @@ private slots:
         QVERIFY(form.WebBrowser1 && form.WebBrowser2);
         QCOMPARE(form.WebBrowser1->parentWidget(), form.JvXPContainer4);
         QCOMPARE(form.WebBrowser2->parentWidget(), form.JvXPContainer3);
+        form.resize(998, 1000);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // the upper pane keeps its height over the splitter, the lower one takes the rest
+        QCOMPARE(form.JvXPContainer3->height(), 385);
+        QCOMPARE(form.Splitter2->handleWidth(), 9);
+        QCOMPARE(form.WebBrowser2->geometry(), form.JvXPContainer3->rect());
+        QCOMPARE(form.WebBrowser1->geometry(), form.JvXPContainer4->rect());
+        QCOMPARE(form.JvXPContainer4->geometry().bottom(), form.Splitter2->height() - 1);
         QTRY_COMPARE_WITH_TIMEOUT(form.WebBrowser1->title(), QStringLiteral("reko1"), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(form.WebBrowser2->title(), QStringLiteral("reko2"), 30000);
         QCOMPARE(server.requests, (QStringList{QStringLiteral("/reko1.htm"), QStringLiteral("/reko2.htm")}));
