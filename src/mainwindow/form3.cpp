@@ -6,6 +6,7 @@
 #include "printpreview.h"
 #include "rulerpanel.h"
 #include "settings.h"
+#include "toolbutton.h"
 #include "updown.h"
 
 #include <QAction>
@@ -75,11 +76,12 @@ TForm3::TForm3(Options options, QWidget* parent) : QMainWindow(parent) {
     bindDocList();
     bindFormatting();
     bindRuler();
+    bindEditActions();
     if (options.runStartup)
         runGuarded([this] { FormCreate(); });
 }
 
-TForm3::~TForm3() = default;
+TForm3::~TForm3() { unbindEditActions(); }
 
 void TForm3::buildForm() {
     setObjectName(QStringLiteral("Form3"));
@@ -182,7 +184,7 @@ void TForm3::buildForm() {
         {&CenterAlign, "CenterAlign", "Ortala"},
     };
     for (const ToolPlace& t : tools) {
-        auto* b = named(new QToolButton(ToolBar1), t.name);
+        auto* b = named(new ToolButton(ToolBar1), t.name);
         b->setAccessibleName(QString::fromUtf8(t.accessible));
         b->setCheckable(true);
         *t.field = b;
