@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 
 namespace zorlant {
 
@@ -72,8 +73,9 @@ void TAboutBox::showEvent(QShowEvent* event) {
     // Centred on the screen at every showing.
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) {
-        const QRect avail = screen->availableGeometry();
-        move(avail.center() - QPoint(width() / 2, height() / 2));
+        // The position of a window is that of its frame: centre the frame.
+        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(), screen->availableGeometry())
+                 .topLeft());
     }
     QDialog::showEvent(event);
 }

@@ -159,11 +159,13 @@ void TForm3::buildForm() {
     }
     Edit1 = named(new QLineEdit(QStringLiteral("Saklanacak dosya adını buraya giriniz"), ToolBar1), "Edit1");
     Edit1->setFixedSize(189, 22);
+    Edit1->setAccessibleName(QStringLiteral("Dosya adı"));
     ToolButton3 = named(new QToolButton(ToolBar1), "ToolButton3");
     ToolButton3->setIcon(ImageList1->icon(20));
     ToolButton3->setAccessibleName(QStringLiteral("Kaydet"));
     FontSize = named(new QLineEdit(QStringLiteral("10"), ToolBar1), "FontSize");
     FontSize->setFixedSize(27, 22);
+    FontSize->setAccessibleName(QStringLiteral("Yazı boyutu"));
     UpDown1 = named(new UpDown(ToolBar1), "UpDown1");
     UpDown1->setFixedSize(15, 22);
     UpDown1->setRange(6, 100);
@@ -193,6 +195,7 @@ void TForm3::buildForm() {
     FontName->setEditable(true);
     FontName->setMaxVisibleItems(10);
     FontName->setFixedWidth(141);
+    FontName->setAccessibleName(QStringLiteral("Yazı tipi"));
     FontName->setInsertPolicy(QComboBox::NoInsert);
     Button6 = named(new QPushButton(QStringLiteral("Dosya Sil"), ToolBar1), "Button6");
     Button6->setFixedSize(100, 22);
