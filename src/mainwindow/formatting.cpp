@@ -404,12 +404,10 @@ void TForm3::bindFormatting() {
         connect(button, &QToolButton::clicked, action, &QAction::trigger);
         connect(action, &QAction::changed, button,
                 [button, action] { button->setEnabled(action->isEnabled()); });
-        // A change of the checked state moves the button only where the two agreed before; a state the
-        // format refresh set differently stays until they agree again.
-        connect(action, &QAction::toggled, button, [button](bool checked) {
-            if (button->isChecked() == !checked)
-                button->setChecked(checked);
-        });
+        // A change of the checked state moves the button only where the two agreed before. For two
+        // states that is the same as following every change: a look the format refresh set
+        // differently stays until the action's state next changes.
+        connect(action, &QAction::toggled, button, &QToolButton::setChecked);
     }
 }
 

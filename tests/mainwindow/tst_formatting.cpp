@@ -86,8 +86,8 @@ private slots:
         QCOMPARE(w.form.FontSize->text(), QStringLiteral("8"));
         QVERIFY(!w.form.FormatUpdating);
         QVERIFY(w.form.LeftAlign->isChecked());
-        for (QToolButton* b : {w.form.BoldButton, w.form.ItalicButton, w.form.UnderlineButton, w.form.BulletsButton,
-                               w.form.RightAlign, w.form.CenterAlign})
+        for (QToolButton* b : {w.form.BoldButton, w.form.ItalicButton, w.form.UnderlineButton,
+                               w.form.BulletsButton, w.form.RightAlign, w.form.CenterAlign})
             QVERIFY2(!b->isChecked(), qPrintable(b->objectName()));
     }
 
@@ -118,7 +118,8 @@ private slots:
         QTest::newRow("trailing blank") << "12 " << 0.0 << "'12 ' is not a valid integer value.";
         QTest::newRow("empty") << "" << 0.0 << "'' is not a valid integer value.";
         QTest::newRow("unit after number") << "12pt" << 0.0 << "'12pt' is not a valid integer value.";
-        QTest::newRow("beyond 32 bits") << "4294967296" << 0.0 << "'4294967296' is not a valid integer value.";
+        QTest::newRow("beyond 32 bits")
+            << "4294967296" << 0.0 << "'4294967296' is not a valid integer value.";
     }
     void sizeBox() {
         QFETCH(QString, text);
@@ -357,8 +358,9 @@ private slots:
         w.select(0, 2);
         auto styled = [&](int pos) {
             const QTextCharFormat f = w.charAt(pos);
-            return key == Qt::Key_B ? f.fontWeight() >= QFont::Bold
-                                    : key == Qt::Key_I ? f.fontItalic() : f.fontUnderline();
+            return key == Qt::Key_B   ? f.fontWeight() >= QFont::Bold
+                   : key == Qt::Key_I ? f.fontItalic()
+                                      : f.fontUnderline();
         };
         QTest::keyClick(w.editor(), Qt::Key(key), Qt::ControlModifier);
         QVERIFY(styled(0));

@@ -25,11 +25,15 @@
 using namespace zorlant;
 
 namespace {
-QRect placeIn(const QWidget* w, const QWidget* window) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); }
+QRect placeIn(const QWidget* w, const QWidget* window) {
+    return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+}
 
 struct Responses {
     QList<DialogRequest> requests;
-    std::function<int(const DialogRequest&)> answer = [](const DialogRequest&) { return 0; };
+    std::function<int(const DialogRequest&)> answer = [](const DialogRequest&) {
+        return 0;
+    };
     Responses() {
         Dialogs::setResponder([this](const DialogRequest& r) {
             requests.push_back(r);
@@ -61,8 +65,9 @@ private slots:
         QCOMPARE(form.objectName(), QStringLiteral("Form3"));
         QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
 
-        for (QWidget* shown : std::initializer_list<QWidget*>{form.JvXPContainer1, form.ToolBar1, form.ListBox1,
-                                                              form.RichEdit1, form.JvXPContainer2, form.StatusBar1})
+        for (QWidget* shown :
+             std::initializer_list<QWidget*>{form.JvXPContainer1, form.ToolBar1, form.ListBox1,
+                                             form.RichEdit1, form.JvXPContainer2, form.StatusBar1})
             QVERIFY2(shown->isVisible(), qPrintable(shown->objectName()));
         for (QWidget* hidden : std::initializer_list<QWidget*>{form.ToolBar2, form.Ruler, form.PrintPreview,
                                                                form.PageNavigator})
@@ -134,12 +139,13 @@ private slots:
         form.FormCreate();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QList<QWidget*> order = {form.StaticText1,   form.Edit1,           form.ToolButton3,   form.FontSize,
-                                       form.UpDown1,       form.ItalicButton,    form.BoldButton,    form.UnderlineButton,
-                                       form.BulletsButton, form.LeftAlign,       form.RightAlign,    form.CenterAlign,
-                                       form.FontName,      form.Button6};
+        const QList<QWidget*> order = {
+            form.StaticText1,  form.Edit1,       form.ToolButton3,     form.FontSize,      form.UpDown1,
+            form.ItalicButton, form.BoldButton,  form.UnderlineButton, form.BulletsButton, form.LeftAlign,
+            form.RightAlign,   form.CenterAlign, form.FontName,        form.Button6};
         for (int i = 1; i < order.size(); ++i)
-            QVERIFY2(order[i - 1]->geometry().right() < order[i]->geometry().left(), qPrintable(order[i]->objectName()));
+            QVERIFY2(order[i - 1]->geometry().right() < order[i]->geometry().left(),
+                     qPrintable(order[i]->objectName()));
         QCOMPARE(form.StaticText1->size(), QSize(88, 22));
         QCOMPARE(form.Edit1->size(), QSize(189, 22));
         QCOMPARE(form.FontSize->size(), QSize(27, 22));
@@ -160,7 +166,9 @@ private slots:
         form.RichEdit1->setPlainText(QStringLiteral("Metin içeriği"));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        auto name = [](QObject* o) { return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name); };
+        auto name = [](QObject* o) {
+            return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name);
+        };
         QCOMPARE(name(form.StaticText1), QStringLiteral("VELKUR"));
         QCOMPARE(name(form.StatusPanel0), QStringLiteral("     Maker Line Ltd."));
         QCOMPARE(name(form.StatusPanel1), QStringLiteral("Temel Kavramlar"));
@@ -174,7 +182,8 @@ private slots:
         for (int i = 0; i < list->childCount(); ++i)
             found = found || list->child(i)->text(QAccessible::Name) == QStringLiteral("01-Kavramlar");
         QVERIFY(found);
-        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(form.RichEdit1)->textInterface();
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(form.RichEdit1)->textInterface();
         QVERIFY(text);
         QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("Metin içeriği"));
     }
@@ -292,16 +301,26 @@ private slots:
     void errorText_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("ends in a full stop") << "Dosya okunamadı." << "Dosya okunamadı.";
-        QTest::newRow("ends in a double quote") << "Text not found: \"abc\"" << "Text not found: \"abc\"";
-        QTest::newRow("ends in a single quote") << "'12 '" << "'12 '";
-        QTest::newRow("ends in a closing bracket") << "Hata (3)" << "Hata (3)";
-        QTest::newRow("ends in a letter") << "'x' is not a valid integer value" << "'x' is not a valid integer value.";
-        QTest::newRow("ends in a Turkish letter") << "Dosya silinemedi ş" << "Dosya silinemedi ş.";
-        QTest::newRow("ends in a digit") << "Hata 3" << "Hata 3.";
-        QTest::newRow("ends in an exclamation mark") << "Dur!" << "Dur!";
-        QTest::newRow("ends in a blank") << "Hata " << "Hata ";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("ends in a full stop") << "Dosya okunamadı."
+                                             << "Dosya okunamadı.";
+        QTest::newRow("ends in a double quote") << "Text not found: \"abc\""
+                                                << "Text not found: \"abc\"";
+        QTest::newRow("ends in a single quote") << "'12 '"
+                                                << "'12 '";
+        QTest::newRow("ends in a closing bracket") << "Hata (3)"
+                                                   << "Hata (3)";
+        QTest::newRow("ends in a letter") << "'x' is not a valid integer value"
+                                          << "'x' is not a valid integer value.";
+        QTest::newRow("ends in a Turkish letter") << "Dosya silinemedi ş"
+                                                  << "Dosya silinemedi ş.";
+        QTest::newRow("ends in a digit") << "Hata 3"
+                                         << "Hata 3.";
+        QTest::newRow("ends in an exclamation mark") << "Dur!"
+                                                     << "Dur!";
+        QTest::newRow("ends in a blank") << "Hata "
+                                         << "Hata ";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void errorText() {
         QFETCH(QString, message);
