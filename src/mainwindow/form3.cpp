@@ -178,16 +178,21 @@ void TForm3::buildForm() {
         QToolButton** field;
         const char* name;
         const char* accessible;
+        int picture; // in ImageList1; 26 is the bold B the menus share
     };
     const ToolPlace tools[] = {
-        {&ItalicButton, "ItalicButton", "İtalik"},   {&BoldButton, "BoldButton", "Kalın"},
-        {&UnderlineButton, "UnderlineButton", "Altı çizili"}, {&BulletsButton, "BulletsButton", "Madde imleri"},
-        {&LeftAlign, "LeftAlign", "Sola hizala"},    {&RightAlign, "RightAlign", "Sağa hizala"},
-        {&CenterAlign, "CenterAlign", "Ortala"},
+        {&ItalicButton, "ItalicButton", "İtalik", 27},
+        {&BoldButton, "BoldButton", "Kalın", 26},
+        {&UnderlineButton, "UnderlineButton", "Altı çizili", 28},
+        {&BulletsButton, "BulletsButton", "Madde imleri", 29},
+        {&LeftAlign, "LeftAlign", "Sola hizala", 30},
+        {&RightAlign, "RightAlign", "Sağa hizala", 31},
+        {&CenterAlign, "CenterAlign", "Ortala", 32},
     };
     for (const ToolPlace& t : tools) {
         auto* b = named(new ToolButton(ToolBar1), t.name);
         b->setAccessibleName(QString::fromUtf8(t.accessible));
+        b->setIcon(ImageList1->icon(t.picture));
         b->setCheckable(true);
         *t.field = b;
     }
