@@ -306,10 +306,8 @@ void toggleBullets(QTextEdit* editor) {
         for (const QTextBlock& b : blocks) {
             QTextCursor c(b);
             ParaAttributes::setLeftIndent(c, 0);
-            if (QTextList* list = b.textList())
-                list->remove(b);
+            // Out of the list the paragraph keeps its own margins and indent level, not the list's.
             QTextBlockFormat plain = b.blockFormat();
-            plain.setIndent(0);
             plain.setObjectIndex(-1);
             c.setBlockFormat(plain);
         }
