@@ -57,6 +57,12 @@ private slots:
     }
 
     void bandsAtStart() {
+        // From the sixth start on the web panel is shown: store 5 so this start counts 6.
+        {
+            QFile counter(QCoreApplication::applicationDirPath() + QStringLiteral("/detaz.pxo"));
+            QVERIFY(counter.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            counter.write("[RaN]\nAdi=5\n");
+        }
         TForm3 form(TForm3::Options{false});
         form.FormCreate();
         form.show();
