@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 
 namespace zorlant {
 
@@ -24,8 +25,8 @@ QFont sansSerif(int pixelSize, bool bold) {
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("Zorlant Hakkında"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(298, 213);
     setFont(sansSerif(11, false));
     setAutoFillBackground(true);
@@ -52,8 +53,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Version = makeLabel("Version", 96, 24, QStringLiteral("Version 1.0"));
     Copyright = makeLabel("Copyright", 48, 40, Settings::makerLine());
     Comments = makeLabel("Comments", 16, 64,
-                         QStringLiteral("Program  hakkında bilgi almak için  TEL ") + Settings::makerTelephone() +
-                             QLatin1Char(' '));
+                         QStringLiteral("Program  hakkında bilgi almak için  TEL ") +
+                             Settings::makerTelephone() + QLatin1Char(' '));
     Comments->setWordWrap(true);
     Comments->setFixedWidth(247);
     Comments->setFixedHeight(Comments->heightForWidth(247));
@@ -72,8 +73,10 @@ void TAboutBox::showEvent(QShowEvent* event) {
     // Centred on the screen at every showing.
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) {
-        const QRect avail = screen->availableGeometry();
-        move(avail.center() - QPoint(width() / 2, height() / 2));
+        // The position of a window is that of its frame: centre the frame.
+        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
+                                 screen->availableGeometry())
+                 .topLeft());
     }
     QDialog::showEvent(event);
 }

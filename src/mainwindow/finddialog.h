@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class QCheckBox;
 class QLineEdit;
@@ -10,14 +11,17 @@ class QTextEdit;
 
 namespace zorlant {
 
-// The find dialog over an editor: modeless, searches downwards by default; a search that finds
+// The find dialog over an edit control (the rich-text editor or a one-line edit): modeless, searches
+// downwards by default from the end of the selection and selects what it finds; a search that finds
 // nothing reports "Text not found: " with the text in double quotes.
 class FindDialog : public QDialog {
     Q_OBJECT
 public:
     explicit FindDialog(QWidget* parent = nullptr);
 
-    void setEditor(QTextEdit* editor) { m_editor = editor; }
+    // A QTextEdit or a QLineEdit; anything else makes every search fail.
+    void setTarget(QWidget* target);
+    QWidget* target() const { return m_target; }
     QLineEdit* findText() const { return m_text; }
     QPushButton* findNextButton() const { return m_findNext; }
     QRadioButton* upButton() const { return m_up; }
@@ -29,7 +33,7 @@ public:
     bool findNext();
 
 private:
-    QTextEdit* m_editor = nullptr;
+    QPointer<QWidget> m_target;
     QLineEdit* m_text = nullptr;
     QPushButton* m_findNext = nullptr;
     QRadioButton* m_up = nullptr;

@@ -6,6 +6,7 @@
 #include "printpreview.h"
 #include "rulerpanel.h"
 #include "settings.h"
+#include "toolbutton.h"
 #include "updown.h"
 
 #include <QAction>
@@ -75,11 +76,12 @@ TForm3::TForm3(Options options, QWidget* parent) : QMainWindow(parent) {
     bindDocList();
     bindFormatting();
     bindRuler();
+    bindEditActions();
     if (options.runStartup)
         runGuarded([this] { FormCreate(); });
 }
 
-TForm3::~TForm3() = default;
+TForm3::~TForm3() { unbindEditActions(); }
 
 void TForm3::buildForm() {
     setObjectName(QStringLiteral("Form3"));
@@ -157,11 +159,13 @@ void TForm3::buildForm() {
     }
     Edit1 = named(new QLineEdit(QStringLiteral("Saklanacak dosya adını buraya giriniz"), ToolBar1), "Edit1");
     Edit1->setFixedSize(189, 22);
+    Edit1->setAccessibleName(QStringLiteral("Dosya adı"));
     ToolButton3 = named(new QToolButton(ToolBar1), "ToolButton3");
     ToolButton3->setIcon(ImageList1->icon(20));
     ToolButton3->setAccessibleName(QStringLiteral("Kaydet"));
     FontSize = named(new QLineEdit(QStringLiteral("10"), ToolBar1), "FontSize");
     FontSize->setFixedSize(27, 22);
+    FontSize->setAccessibleName(QStringLiteral("Yazı boyutu"));
     UpDown1 = named(new UpDown(ToolBar1), "UpDown1");
     UpDown1->setFixedSize(15, 22);
     UpDown1->setRange(6, 100);
@@ -174,16 +178,21 @@ void TForm3::buildForm() {
         QToolButton** field;
         const char* name;
         const char* accessible;
+        int picture; // in ImageList1; 26 is the bold B the menus share
     };
     const ToolPlace tools[] = {
-        {&ItalicButton, "ItalicButton", "İtalik"},   {&BoldButton, "BoldButton", "Kalın"},
-        {&UnderlineButton, "UnderlineButton", "Altı çizili"}, {&BulletsButton, "BulletsButton", "Madde imleri"},
-        {&LeftAlign, "LeftAlign", "Sola hizala"},    {&RightAlign, "RightAlign", "Sağa hizala"},
-        {&CenterAlign, "CenterAlign", "Ortala"},
+        {&ItalicButton, "ItalicButton", "İtalik", 27},
+        {&BoldButton, "BoldButton", "Kalın", 26},
+        {&UnderlineButton, "UnderlineButton", "Altı çizili", 28},
+        {&BulletsButton, "BulletsButton", "Madde imleri", 29},
+        {&LeftAlign, "LeftAlign", "Sola hizala", 30},
+        {&RightAlign, "RightAlign", "Sağa hizala", 31},
+        {&CenterAlign, "CenterAlign", "Ortala", 32},
     };
     for (const ToolPlace& t : tools) {
-        auto* b = named(new QToolButton(ToolBar1), t.name);
+        auto* b = named(new ToolButton(ToolBar1), t.name);
         b->setAccessibleName(QString::fromUtf8(t.accessible));
+        b->setIcon(ImageList1->icon(t.picture));
         b->setCheckable(true);
         *t.field = b;
     }
@@ -191,6 +200,7 @@ void TForm3::buildForm() {
     FontName->setEditable(true);
     FontName->setMaxVisibleItems(10);
     FontName->setFixedWidth(141);
+    FontName->setAccessibleName(QStringLiteral("Yazı tipi"));
     FontName->setInsertPolicy(QComboBox::NoInsert);
     Button6 = named(new QPushButton(QStringLiteral("Dosya Sil"), ToolBar1), "Button6");
     Button6->setFixedSize(100, 22);

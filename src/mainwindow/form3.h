@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 
@@ -249,6 +250,14 @@ public:
     void FontNameChange(QObject* Sender = nullptr);
     void SelectionChange(QObject* Sender = nullptr);
     bool FormatUpdating = false;
+    void AddFontNames(const QStringList& faces);       // LoadFontNames with the faces given
+    QTextCharFormat SelectionAttributes() const;        // of the selection, or of the insertion point
+    void UpdateFormattingActions(QWidget* target);      // enabled and checked states from the target
+
+    // --- edit and find actions, context menu (editactions.cpp)
+    QWidget* ActionTarget() const;                      // the window's focused edit control, if any
+    void RefreshActions();                              // enabled and checked states of every action
+    void PopupMenu1Popup(const QPoint& globalPos);
 
     // --- indent ruler (ruler.cpp)
     void FillRulerTicks();
@@ -258,7 +267,7 @@ public:
     void FirstIndMouseUp(QObject* Sender = nullptr);
     void LeftIndMouseUp(QObject* Sender = nullptr);
     void RightIndMouseUp(QObject* Sender = nullptr);
-    void PlaceRulerMarkers(); // the markers from the selection's indents (part of SelectionChange)
+    void PlaceRulerMarkers(); // the three markers from the selection's paragraph
     int RulerDragOffset = 0;
     bool RulerDragging = false;
 
@@ -292,6 +301,8 @@ private:
     void bindDocList();      // doclist.cpp
     void bindFormatting();   // formatting.cpp
     void bindRuler();        // ruler.cpp
+    void bindEditActions();  // editactions.cpp
+    void unbindEditActions();// editactions.cpp: before the controls go away
 
     // --- state of the start-up and window handlers
     std::unique_ptr<archive::ZipStream> m_startupStream; // the empty stream of start-up step 2

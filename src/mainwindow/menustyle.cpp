@@ -108,8 +108,9 @@ QSize OwnerDrawMenuStyle::sizeFromContents(ContentsType type, const QStyleOption
                 return menuBarItemSize(view, systemMenuFont(), barHeight);
             }
             QSize s = menuItemSize(view, systemMenuFont());
-            if (auto* menu = qobject_cast<const QMenu*>(widget))
-                s.setWidth(s.width() - shortcutColumn(menu));
+            // (A menu leaves out an item whose size is empty: a separator keeps its own width.)
+            if (auto* menu = qobject_cast<const QMenu*>(widget); menu && view.caption != QLatin1String("-"))
+                s.setWidth(qMax(1, s.width() - shortcutColumn(menu)));
             return s;
         }
     }

@@ -41,7 +41,7 @@ private:
 };
 
 // Writes one indent to every paragraph of the editor's selection; each keeps its other indents.
-void writeToSelection(QTextEdit* editor, const std::function<void(QTextBlockFormat&)>& change) {
+void writeToSelection(QTextEdit* editor, const std::function<void(const QTextBlock&)>& change) {
     QTextCursor selection = editor->textCursor();
     QTextDocument* doc = editor->document();
     const QTextBlock last = doc->findBlock(selection.selectionEnd());
@@ -49,13 +49,16 @@ void writeToSelection(QTextEdit* editor, const std::function<void(QTextBlockForm
     edit.beginEditBlock();
     for (QTextBlock block = doc->findBlock(selection.selectionStart()); block.isValid();
          block = block.next()) {
-        QTextBlockFormat format = block.blockFormat();
-        change(format);
-        QTextCursor(block).setBlockFormat(format);
+        change(block);
         if (block == last)
             break;
     }
     edit.endEditBlock();
+}
+
+// The paragraph whose attributes the selection reports: the one it starts in.
+QTextBlock selectionBlock(QTextEdit* editor) {
+    return editor->document()->findBlock(editor->textCursor().selectionStart());
 }
 
 } // namespace
@@ -114,17 +117,15 @@ void TForm3::RulerItemMouseMove(QObject* Sender, int X) {
 void TForm3::FirstIndMouseUp(QObject* Sender) {
     RulerDragging = false;
     const int first = RulerArithmetic::readFirst(FirstInd->x(), RulerDragOffset);
-    writeToSelection(RichEdit1, [first](QTextBlockFormat& f) { setFirstIndent(f, first); });
+    writeToSelection(RichEdit1, [first](const QTextBlock& b) { setFirstIndent(b, first); });
     LeftIndMouseUp(Sender);
 }
 
 void TForm3::LeftIndMouseUp(QObject* Sender) {
     RulerDragging = false;
-    QTextCursor at = RichEdit1->textCursor();
-    at.setPosition(at.selectionStart());
-    const int F = indentsOf(at.blockFormat()).first;
+    const int F = indentsOf(selectionBlock(RichEdit1)).first;
     const int left = RulerArithmetic::readLeft(LeftInd->x(), RulerDragOffset, F);
-    writeToSelection(RichEdit1, [left](QTextBlockFormat& f) { setLeftIndent(f, left); });
+    writeToSelection(RichEdit1, [left](const QTextBlock& b) { setLeftIndent(b, left); });
     SelectionChange(Sender);
 }
 
@@ -132,14 +133,12 @@ void TForm3::RightIndMouseUp(QObject* Sender) {
     RulerDragging = false;
     const int W = Ruler->contentsRect().width();
     const int right = RulerArithmetic::readRight(W, RightInd->x(), RulerDragOffset);
-    writeToSelection(RichEdit1, [right](QTextBlockFormat& f) { setRightIndent(f, right); });
+    writeToSelection(RichEdit1, [right](const QTextBlock& b) { setRightIndent(b, right); });
     SelectionChange(Sender);
 }
 
 void TForm3::PlaceRulerMarkers() {
-    QTextCursor at = RichEdit1->textCursor();
-    at.setPosition(at.selectionStart());
-    const ParagraphIndents p = indentsOf(at.blockFormat());
+    const ParagraphIndents p = indentsOf(selectionBlock(RichEdit1));
     const int W = Ruler->contentsRect().width();
     FirstInd->move(RulerArithmetic::firstIndLeft(p.first), FirstInd->y());
     LeftInd->move(RulerArithmetic::leftIndLeft(p.first, p.left), LeftInd->y());

@@ -1,8 +1,10 @@
 #include "rulerarithmetic.h"
 
+#include "paraattributes.h"
 #include "rtf.h"
 
-#include <QTextBlockFormat>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include <cmath>
 
@@ -10,31 +12,12 @@ namespace zorlant {
 
 namespace {
 
-constexpr int kTwipsPerPoint = 20;
-
-int toTwips(double pixels) {
-    return int(std::lround(pixels * richtext::kTwipsPerPixel));
-}
-double toPixels(int twips) {
-    return twips / richtext::kTwipsPerPixel;
+int wholePoints(double points) {
+    return int(std::lround(points * 20)) / 20;
 }
 
-// The editor's two left values in twips: where the first line starts, and the other lines' offset
-// from it.
-struct LeftTwips {
-    int start;
-    int offset;
-};
-
-LeftTwips leftTwips(const QTextBlockFormat& f) {
-    const int margin = toTwips(f.leftMargin());
-    const int indent = toTwips(f.textIndent());
-    return {margin + indent, -indent};
-}
-
-void setLeftTwips(QTextBlockFormat& f, LeftTwips t) {
-    f.setLeftMargin(toPixels(t.start + t.offset));
-    f.setTextIndent(toPixels(-t.offset));
+void setFormat(const QTextBlock& block, const QTextBlockFormat& format) {
+    QTextCursor(block).setBlockFormat(format);
 }
 
 } // namespace
@@ -43,26 +26,29 @@ QString RulerArithmetic::tickCaption() {
     return QStringLiteral("\t|").repeated(100);
 }
 
-ParagraphIndents indentsOf(const QTextBlockFormat& format) {
-    const LeftTwips t = leftTwips(format);
-    return {t.start / kTwipsPerPoint, t.offset / kTwipsPerPoint,
-            toTwips(format.rightMargin()) / kTwipsPerPoint};
+ParagraphIndents indentsOf(const QTextBlock& block) {
+    const ParaAttributes p = ParaAttributes::of(block);
+    return {wholePoints(p.firstIndent), wholePoints(p.leftIndent), wholePoints(p.rightIndent)};
 }
 
-void setFirstIndent(QTextBlockFormat& format, int points) {
-    LeftTwips t = leftTwips(format);
-    t.start = points * kTwipsPerPoint;
-    setLeftTwips(format, t);
+void setFirstIndent(const QTextBlock& block, int points) {
+    QTextBlockFormat f = block.blockFormat();
+    const double k = richtext::kPixelsPerPoint;
+    // The first line moves to the new place; the indent levels stay, so the margin takes the rest.
+    const double levels = ParaAttributes::of(block).firstIndent * k - f.leftMargin() - f.textIndent();
+    f.setLeftMargin(points * k - levels - f.textIndent());
+    setFormat(block, f);
 }
 
-void setLeftIndent(QTextBlockFormat& format, int points) {
-    LeftTwips t = leftTwips(format);
-    t.offset = points * kTwipsPerPoint;
-    setLeftTwips(format, t);
+void setLeftIndent(const QTextBlock& block, int points) {
+    QTextCursor at(block);
+    ParaAttributes::setLeftIndent(at, points);
 }
 
-void setRightIndent(QTextBlockFormat& format, int points) {
-    format.setRightMargin(toPixels(points * kTwipsPerPoint));
+void setRightIndent(const QTextBlock& block, int points) {
+    QTextBlockFormat f = block.blockFormat();
+    f.setRightMargin(points * richtext::kPixelsPerPoint);
+    setFormat(block, f);
 }
 
 } // namespace zorlant

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class QTextBlockFormat;
+class QTextBlock;
 
 namespace zorlant {
 
@@ -42,13 +42,12 @@ public:
     static QString tickCaption();
 };
 
-// The editor keeps paragraph indents as pixels at 96 per inch in its block format: leftMargin is
-// where the paragraph's other lines start, textIndent how much further the first line starts,
-// rightMargin the right indent. These convert between that and whole points, a point being 20
-// twips as the rich-text format stores it (so a fraction of a point is cut off, toward zero).
-ParagraphIndents indentsOf(const QTextBlockFormat& format);
-void setFirstIndent(QTextBlockFormat& format, int points); // other lines keep their offset
-void setLeftIndent(QTextBlockFormat& format, int points);  // the first line stays
-void setRightIndent(QTextBlockFormat& format, int points);
+// Indents of the editor's paragraphs in whole points (a fraction of a point is cut off, toward
+// zero, as the rich-text format's twips give whole points), read and written as the formatting
+// controls see them (first-line indent with the indent levels, left indent from the first line).
+ParagraphIndents indentsOf(const QTextBlock& block);
+void setFirstIndent(const QTextBlock& block, int points); // the other lines keep their offset
+void setLeftIndent(const QTextBlock& block, int points);  // the first line stays
+void setRightIndent(const QTextBlock& block, int points);
 
 } // namespace zorlant

@@ -7,12 +7,16 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTextCharFormat>
 #include <QTextEdit>
+
+#include <cstdlib>
 
 namespace zorlant {
 
@@ -64,9 +68,12 @@ void TForm3::FormCreate() {
 }
 
 void TForm3::DefaultTextFont() {
-    // The platform's default font: "MS Sans Serif", 11 px high at 96 ppi, i.e. 8 points.
-    const int heightPx = 11;
-    const int points = qRound(heightPx * 72.0 / 96.0);
+    // The platform's default font is "MS Sans Serif" at 8 points; its height in pixels depends on the
+    // screen, and converting it back gives 8 at every resolution from 72 pixels per inch up.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double ppi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    const int heightPx = -qRound(8 * ppi / 72.0);
+    const int points = std::abs(qRound(heightPx * 72.0 / ppi));
     QTextCharFormat f;
     f.setFontFamilies({QStringLiteral("MS Sans Serif")});
     f.setFontPointSize(points);
@@ -79,8 +86,12 @@ void TForm3::Hakknda2Click(QObject*) {
     Dialogs::exec(AboutBox, QStringLiteral("AboutBox"));
 }
 
-void TForm3::Programdank1Click(QObject*) { close(); }
+void TForm3::Programdank1Click(QObject*) {
+    close();
+}
 
-void TForm3::EnableListBoxMessage() { ListBox1->setEnabled(true); }
+void TForm3::EnableListBoxMessage() {
+    ListBox1->setEnabled(true);
+}
 
 } // namespace zorlant

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -154,11 +155,25 @@ private slots:
     }
 
     void contextMenuItems() {
+        // The editor focused, its text bold, nothing selected: "Kes" is disabled, "Tümünü Seç"
+        // enabled and "Kalın Yazı" checked.
         QMenu* menu = form->PopupMenu1;
-        form->Cut1->setEnabled(false);
-        form->Copy1->setEnabled(true);
-        form->Bold1->setChecked(true);
-        form->Paste1->setChecked(false);
+        QApplication::setActiveWindow(form.get());
+        form->RichEdit1->setFocus();
+        QTRY_VERIFY(form->RichEdit1->hasFocus());
+        form->RichEdit1->setPlainText(QStringLiteral("Kalın metin"));
+        QTextCursor c(form->RichEdit1->document());
+        c.select(QTextCursor::Document);
+        QTextCharFormat heavy;
+        heavy.setFontWeight(QFont::Bold);
+        c.mergeCharFormat(heavy);
+        c.setPosition(3);
+        form->RichEdit1->setTextCursor(c);
+        openPopup();
+        QVERIFY(!form->Cut1->isEnabled());
+        QVERIFY(form->Font1->isEnabled());
+        QVERIFY(form->Bold1->isChecked());
+        QVERIFY(!form->Paste1->isChecked());
         QImage img = openPopup(form->Cut1);
         QVERIFY(!img.isNull());
         const QRect cut = menu->actionGeometry(form->Cut1);
@@ -181,12 +196,12 @@ private slots:
         QVERIFY(ink.top() < o.y() + 6); // drawn from the top edge, not centred
 
         // Enabled and not selected: text area colour, black text; selected: black text on the fill.
-        const QRect copy = menu->actionGeometry(form->Copy1);
-        QCOMPARE(img.pixel(copy.topLeft() + QPoint(copy.width() - 3, copy.height() - 2)), kTextArea);
-        QVERIFY(darkest(img, copy.adjusted(21, 1, -1, -1)) < 0x40);
-        img = openPopup(form->Copy1);
-        QCOMPARE(img.pixel(copy.topLeft() + QPoint(copy.width() - 6, copy.height() - 3)), kSelection);
-        QVERIFY(darkest(img, copy.adjusted(21, 1, -1, -1)) < 0x40);
+        const QRect all = menu->actionGeometry(form->Font1);
+        QCOMPARE(img.pixel(all.topLeft() + QPoint(all.width() - 3, all.height() - 2)), kTextArea);
+        QVERIFY(darkest(img, all.adjusted(21, 1, -1, -1)) < 0x40);
+        img = openPopup(form->Font1);
+        QCOMPARE(img.pixel(all.topLeft() + QPoint(all.width() - 6, all.height() - 3)), kSelection);
+        QVERIFY(darkest(img, all.adjusted(21, 1, -1, -1)) < 0x40);
 
         // Checked: a grey frame round the strip, nothing else; the unchecked item has none.
         const QRect bold = menu->actionGeometry(form->Bold1);

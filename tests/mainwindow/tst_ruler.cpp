@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -13,17 +14,8 @@ using namespace zorlant;
 
 namespace {
 
-// A block format for indents in points, as the editor keeps them.
-QTextBlockFormat formatFor(int first, int left, int right) {
-    QTextBlockFormat f;
-    setFirstIndent(f, first);
-    setLeftIndent(f, left);
-    setRightIndent(f, right);
-    return f;
-}
-
 ParagraphIndents indentsAt(QTextEdit* editor, int block) {
-    return indentsOf(editor->document()->findBlockByNumber(block).blockFormat());
+    return indentsOf(editor->document()->findBlockByNumber(block));
 }
 
 } // namespace
@@ -42,7 +34,9 @@ class TestRuler : public QObject {
             if (i > 0)
                 c.insertBlock();
             c.insertText(QStringLiteral("Paragraf %1").arg(i));
-            c.setBlockFormat(formatFor(paragraphs[i].first, paragraphs[i].left, paragraphs[i].right));
+            setLeftIndent(c.block(), paragraphs[i].left);
+            setFirstIndent(c.block(), paragraphs[i].first);
+            setRightIndent(c.block(), paragraphs[i].right);
         }
         c.movePosition(QTextCursor::Start);
         editor->setTextCursor(c);
@@ -141,23 +135,40 @@ private slots:
 
     void indentsOfTheEditorsParagraphs() {
         // leftMargin is where the other lines start, textIndent how far the first line is from them.
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("bir"));
+        const QTextBlock block = doc.firstBlock();
         QTextBlockFormat hanging;
         hanging.setLeftMargin(10 * richtext::kPixelsPerPoint);
         hanging.setTextIndent(-10 * richtext::kPixelsPerPoint);
         hanging.setRightMargin(3 * richtext::kPixelsPerPoint);
-        QCOMPARE(indentsOf(hanging), (ParagraphIndents{0, 10, 3}));
+        QTextCursor(block).setBlockFormat(hanging);
+        QCOMPARE(indentsOf(block), (ParagraphIndents{0, 10, 3}));
         // A new first-line indent moves the other lines with it; a new left indent leaves the
         // first line in place.
-        setFirstIndent(hanging, 21);
-        QCOMPARE(indentsOf(hanging), (ParagraphIndents{21, 10, 3}));
-        QCOMPARE(hanging.leftMargin(), 31 * richtext::kPixelsPerPoint);
-        setLeftIndent(hanging, -11);
-        QCOMPARE(indentsOf(hanging), (ParagraphIndents{21, -11, 3}));
-        QCOMPARE(hanging.leftMargin() + hanging.textIndent(), 21 * richtext::kPixelsPerPoint);
+        setFirstIndent(block, 21);
+        QCOMPARE(indentsOf(block), (ParagraphIndents{21, 10, 3}));
+        QCOMPARE(block.blockFormat().leftMargin(), 31 * richtext::kPixelsPerPoint);
+        setLeftIndent(block, -11);
+        QCOMPARE(indentsOf(block), (ParagraphIndents{21, -11, 3}));
+        QCOMPARE(block.blockFormat().leftMargin() + block.blockFormat().textIndent(),
+                 21 * richtext::kPixelsPerPoint);
+        setRightIndent(block, 0);
+        QCOMPARE(indentsOf(block).right, 0);
         // a fraction of a point is cut off
         QTextBlockFormat odd;
         odd.setLeftMargin(14.0); // 10.5 pt
-        QCOMPARE(indentsOf(odd).first, 10);
+        QTextCursor(block).setBlockFormat(odd);
+        QCOMPARE(indentsOf(block).first, 10);
+        // indent levels count in the first-line indent and stay when it is set
+        QTextBlockFormat levelled;
+        levelled.setIndent(1);
+        QTextCursor(block).setBlockFormat(levelled);
+        const int levelPoints = indentsOf(block).first;
+        QVERIFY(levelPoints > 0);
+        setFirstIndent(block, levelPoints + 5);
+        QCOMPARE(block.blockFormat().indent(), 1);
+        QCOMPARE(indentsOf(block), (ParagraphIndents{levelPoints + 5, 0, 0}));
     }
 
     void markersFollowTheSelection() {
