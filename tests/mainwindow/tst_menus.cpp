@@ -114,6 +114,27 @@ private slots:
         QCOMPARE(form->Copy1->text(), QStringLiteral("K&opyala"));
     }
 
+    void accessKeysWorkFromTheKeyboard() {
+        // The menus stay Qt's own: Alt and the access key open the drop-down, a letter in an open
+        // menu chooses its item.
+        QApplication::setActiveWindow(form.get());
+        form->RichEdit1->setFocus();
+        QTRY_VERIFY(form->RichEdit1->hasFocus());
+        form->RichEdit1->setPlainText(QStringLiteral("Bir iki"));
+        QTRY_VERIFY(form->Font1->isEnabled());
+        openPopup();
+        QSignalSpy chosen(form->Font1, &QAction::triggered);
+        QTest::keyClick(form->PopupMenu1, Qt::Key_T);
+        QTRY_COMPARE(chosen.count(), 1);
+        QVERIFY(form->RichEdit1->textCursor().hasSelection());
+        QTRY_VERIFY(!form->PopupMenu1->isVisible());
+
+        QTest::keyClick(form.get(), Qt::Key_V, Qt::AltModifier);
+        QTRY_VERIFY(form->AnaMen1Menu->isVisible());
+        QTest::keyClick(form->AnaMen1Menu, Qt::Key_Escape);
+        QTRY_VERIFY(!form->AnaMen1Menu->isVisible());
+    }
+
     void separatorsAloneGetTheOnePixelBitmap() {
         const QList<QAction*> all = {
             form->AnaMen1, form->Anonimzorlant1, form->Limitedzorlant1, form->Kooperatifler1,
