@@ -165,7 +165,8 @@ int PrintPreview::RenderRichEditPages(const UnitRect& rect, const QTextEdit* edi
         if (block.isValid()) {
             const QRectF box = layout->blockBoundingRect(block);
             const QTextLine line = block.layout()->lineForTextPosition(offset - block.position());
-            const double y = box.top() + (line.isValid() ? line.y() : 0.0);
+            // The middle of the line: a line pushed past a page break starts right on the break.
+            const double y = box.top() + (line.isValid() ? line.y() + line.height() / 2 : 0.0);
             first = std::clamp(int(y / pageSize.height()), 0, total - 1);
         }
     }
