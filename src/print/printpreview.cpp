@@ -185,7 +185,9 @@ int PrintPreview::RenderRichEditPages(const UnitRect& rect, const QTextEdit* edi
         canvas->translate(0, -i * pageSize.height());
         const QRectF band(0, i * pageSize.height(), pageSize.width(), pageSize.height());
         canvas->setClipRect(band);
-        context.clip = band;
+        // Lines of the neighbouring pages touch the band's edges; a band a little narrower than
+        // the clip keeps them out of the page instead of recording them clipped away.
+        context.clip = band.adjusted(0, 0.5, 0, -0.5);
         layout->draw(canvas, context);
         canvas->restore();
         ++drawn;

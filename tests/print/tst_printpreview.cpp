@@ -107,7 +107,9 @@ private slots:
             const QList<pagetext::Piece> pieces = pagetext::read(preview.page(n));
             QVERIFY(!pieces.isEmpty());
             QCOMPARE(pieces.first().text, QStringLiteral("marker %1").arg(n));
-            all << pagetext::textsBetween(preview.page(n), Rect.top, Rect.bottom);
+            const QStringList inside = pagetext::textsBetween(preview.page(n), Rect.top, Rect.bottom);
+            QCOMPARE(inside.size(), pieces.size() - 1); // no neighbouring lines recorded clipped away
+            all << inside;
         }
         QCOMPARE(all.join(QLatin1Char('\n')), numberedLines(150));
     }
