@@ -92,7 +92,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->JvXPButton3->click();
         QSignalSpy changes(form->PrintPreview, &PrintPreview::changed);
+        // The page changes first, the tab selection follows.
+        QList<int> shownWhenSelected;
+        connect(form->PageNavigator, &QTabBar::currentChanged,
+                [&] { shownWhenSelected << form->PrintPreview->ShownPage(); });
         clickTab(*form->PageNavigator, 2);
+        QCOMPARE(shownWhenSelected, QList<int>{3});
         QCOMPARE(form->PrintPreview->ShownPage(), 3);
         QCOMPARE(form->PageNavigator->currentIndex(), 2);
         QCOMPARE(changes.count(), 1);
@@ -287,17 +292,21 @@ private slots:
         form->Button1->click();
         QCOMPARE(answers.asked, QStringList{"PrinterSetupDialog"});
         QString info;
+        QString file;
         auto printed = [&] {
             for (const QFileInfo& f : out.entryInfoList({"*.pdf"}, QDir::Files, QDir::Time))
                 if (f.lastModified() >= start) {
                     info = run("pdfinfo", {f.filePath()});
+                    file = f.filePath();
                     if (info.contains("Pages:"))
                         return true;
                 }
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(printed(), 30000);
+        QFile::remove(file);
         QVERIFY2(info.contains(QRegularExpression("Pages:\\s+3\\n")), qPrintable(info));
+        qInfo().noquote() << info.section("Page size:", 1, 1).section(QLatin1Char('\n'), 0, 0);
         QVERIFY2(info.contains(QRegularExpression("Page size:\\s+59[45].*x 84[12].*\\(A4\\)")),
                  qPrintable(info));
     }
