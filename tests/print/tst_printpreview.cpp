@@ -54,6 +54,28 @@ QString run(const QString& program, const QStringList& args) {
 class TestPrintPreview : public QObject {
     Q_OBJECT
 private slots:
+    void convertLength_data() {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<double>("ppi");
+        QTest::addColumn<int>("expected");
+        const int px = int(print::Units::mmPixel), hm = int(print::Units::mmHiMetric);
+        QTest::newRow("paper width at 96 ppi") << 794 << px << hm << 96.0 << 21008;
+        QTest::newRow("paper height at 96 ppi, rounded up") << 1123 << px << hm << 96.0 << 29713;
+        QTest::newRow("paper width at 120 ppi") << 794 << px << hm << 120.0 << 16806;
+        QTest::newRow("paper height at 120 ppi") << 1123 << px << hm << 120.0 << 23770;
+        QTest::newRow("back to pixels") << 21008 << hm << px << 96.0 << 794;
+        QTest::newRow("same unit: unchanged") << 1123 << hm << hm << 120.0 << 1123;
+    }
+    void convertLength() {
+        QFETCH(int, value);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(double, ppi);
+        QTEST(print::convertLength(value, print::Units(from), print::Units(to), ppi), "expected");
+    }
+
     void unitsConvertOnceWithScreenResolution() {
         PrintPreview preview;
         QCOMPARE(preview.paperWidth(), 794);
