@@ -66,11 +66,9 @@ void TForm3::PrintPreviewNewPage(QObject*) {
     pen.setWidth(0);
     canvas->setPen(pen);
     canvas->setBrush(Qt::NoBrush);
-    // The outline of a rectangle of zero width on the paper's left edge: it covers no area, so like
-    // any empty rectangle it leaves no mark.
-    const QRect edge(QPoint(0, 0), QSize(0, PrintPreview->paperHeight() - 1000));
-    if (!edge.isEmpty())
-        canvas->drawRect(edge);
+    // The footer's frame is the outline of a rectangle of zero width, (0, 0) to (0, paper height
+    // less 10 mm), on the paper's left edge: like every empty rectangle it leaves no mark, so
+    // nothing is drawn for it.
     QFont font = canvas->font();
     font.setPixelSize(500);
     canvas->setFont(font);
