@@ -7,7 +7,9 @@
 // The document is generated at run time: headings, paragraphs, bullet lists and tables, once as
 // RTF for LibreOffice and once as HTML for the editor (the same content; the editor's own RTF
 // reading is timed by its own benchmark). Each size is scaled so that the preview gets about the
-// asked number of pages; LibreOffice's page count is read back with pdfinfo.
+// asked number of pages; LibreOffice's page count is read back with pdfinfo. LibreOffice comes
+// from the package libreoffice-writer-nogui (not installed by scripts/install-deps: only this
+// benchmark, run by hand, needs it); without soffice its columns read -1.
 #include "form3.h"
 #include "printpreview.h"
 
