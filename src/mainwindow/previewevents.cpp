@@ -178,6 +178,8 @@ void TForm3::Button1Click(QObject*) {
     if (PrintPreview->printers().defaultName.isEmpty())
         throw Failure(QStringLiteral("There is no default printer currently selected"));
     QPrintDialog dialog(PrintPreview->printer(), this);
+    // A set-up dialog: printer and paper. Every page prints, so no page range is offered.
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
     if (Dialogs::exec(&dialog, QStringLiteral("PrinterSetupDialog")) != QDialog::Accepted)
         return;
     PrintPreview->notePrinterChosen();
