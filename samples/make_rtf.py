@@ -114,9 +114,10 @@ def table(rows, header_rows, widths):
             defs += "\\cellx%d" % x
         out.append(defs)
         cells = []
-        for c in row:
+        for col, c in enumerate(row):
             plain = c.replace("**", "")
-            align = "\\qr" if AMOUNT.match(plain) and plain else ("\\qc" if n in header_rows else "\\ql")
+            # Codes stand in the first column; amounts in the others go flush right.
+            align = "\\qr" if col > 0 and plain and AMOUNT.match(plain) else ("\\qc" if n in header_rows else "\\ql")
             body = inline(plain) if bold_row else inline(c)
             if bold_row:
                 body = "\\b " + body + "\\b0 "
