@@ -17,7 +17,7 @@ namespace {
 
 constexpr size_t ReadBufferSize = 256 * 1024;
 constexpr size_t WriteBufferSize = 1024 * 1024;
-constexpr off_t ClonePiece = 8 * 1024 * 1024;
+constexpr off_t CloneChunk = 8 * 1024 * 1024;
 
 class SafeFileSource {
 public:
@@ -220,7 +220,7 @@ private:
         return 0;
     }
 
-    // Copies the first `keep` bytes of the old archive, in pieces, letting events run between them.
+    // Copies the first `keep` bytes of the old archive, in chunks, letting events run between them.
     zip_int64_t clone(zip_uint64_t keep) {
         const int src = ::open(path_.constData(), O_RDONLY | O_CLOEXEC);
         if (src < 0)
@@ -231,7 +231,7 @@ private:
         QByteArray buf;
         while (zip_uint64_t(out) < keep) {
             const size_t want =
-                size_t(qMin<zip_uint64_t>(keep - zip_uint64_t(out), zip_uint64_t(ClonePiece)));
+                size_t(qMin<zip_uint64_t>(keep - zip_uint64_t(out), zip_uint64_t(CloneChunk)));
             ssize_t n = -1;
             if (kernelCopy) {
                 n = ::copy_file_range(src, &in, writeFd_, &out, want, 0);
