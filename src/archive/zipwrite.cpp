@@ -178,8 +178,22 @@ int ZipMaster::addFiles() {
             ok = zip_file_replace(za, zip_uint64_t(index), src, 0) == 0;
             if (!ok)
                 zip_source_free(src);
-            // Written again under the new name as UTF-8, so the listing reads it back exactly.
-            ok = ok && zip_file_rename(za, zip_uint64_t(index), utf8.constData(), ZIP_FL_ENC_UTF_8) == 0;
+            // Written again under the new name as UTF-8, so the listing reads it back exactly
+            // (libzip keeps the host byte but writes its own version, which can change the code
+            // page the old name is read in). When a later case variant holds exactly the new
+            // name, the entry keeps its own name, written as UTF-8.
+            if (ok && zip_file_rename(za, zip_uint64_t(index), utf8.constData(), ZIP_FL_ENC_UTF_8) != 0) {
+                ok = zip_error_code_zip(zip_get_error(za)) == ZIP_ER_EXISTS;
+                if (ok) {
+                    zip_error_clear(za);
+                    QString own;
+                    for (const auto& [name, idx] : std::as_const(names))
+                        if (idx == index)
+                            own = name;
+                    ok = zip_file_rename(za, zip_uint64_t(index), own.toUtf8().constData(),
+                                         ZIP_FL_ENC_UTF_8) == 0;
+                }
+            }
         } else {
             index = zip_file_add(za, utf8.constData(), src, ZIP_FL_ENC_UTF_8);
             ok = index >= 0;

@@ -531,6 +531,13 @@ void TestZipMaster::addReplacesSameName_data() {
     QTest::newRow("case variant replaces the first match in place")
         << "infozip.zip"
         << "notes.TXT" << QStringList{"b.txt", "A.rtf", "c.txt", "notes.TXT", "NOTES.txt"};
+    QTest::newRow("exact name held by a later case variant: first match keeps its name")
+        << "infozip.zip"
+        << "NOTES.txt" << QStringList{"b.txt", "A.rtf", "c.txt", "Notes.txt", "NOTES.txt"};
+    QTest::newRow("NTFS 5.0 entry keeps reading back after libzip rewrites its version")
+        << "host0-cp857.zip" << u"gider çizelgesi"_qs
+        << QStringList{u"00-Program Hakları"_qs, u"ŞİRKET ÖDEMELERİ"_qs, u"gider çizelgesi"_qs,
+                       u"Ağaç Işık"_qs, u"Düzeltme Kaydı"_qs};
     QTest::newRow("code page 857 entry of an MS-DOS archive")
         << "host0-cp857.zip" << u"00-Program Hakları"_qs
         << QStringList{u"00-Program Hakları"_qs, u"ŞİRKET ÖDEMELERİ"_qs, u"Gider Çizelgesi"_qs,
