@@ -3,6 +3,7 @@
 //   extraction of a 5 MB entry          vs  unzip -p   (traditional encryption, deflated)
 //   add of a document to a 50 MB archive vs zip -u    (traditional encryption, level 9)
 // Each figure is the median of several runs; the peers' figures include starting their process.
+// Build with CMAKE_BUILD_TYPE=Release for figures worth quoting.
 #include "zipmaster.h"
 
 #include <QCoreApplication>
@@ -190,5 +191,18 @@ int main(int argc, char** argv) {
         runPeer({"zip", "-q", "-u", "-j", "-9", "-P", "secret", work, doc});
     });
     report("add to a 50 MB archive", addOurs, addPeer, "zip -u");
+    // Our add flushes the new archive to disk before it replaces the old one; zip does not. The same
+    // work for the peer: zip -u, then the new archive and its folder flushed.
+    const double addPeerSynced = medianMs(runs, fresh, [&] {
+        runPeer({"zip", "-q", "-u", "-j", "-9", "-P", "secret", work, doc});
+        for (const QString& p : {work, tmp.path()}) {
+            const int fd = ::open(QFile::encodeName(p).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fsync(fd);
+                ::close(fd);
+            }
+        }
+    });
+    report("add, peer flushed like ours", addOurs, addPeerSynced, "zip -u+sync");
     return 0;
 }
