@@ -254,7 +254,7 @@ void TestRtfWriter::roundTrip() {
 void TestRtfWriter::encoding() {
     QTextDocument d;
     QTextCursor c(&d);
-    c.insertText(QString::fromUtf8("ığş α"), cf("Arial"));
+    c.insertText(QString::fromUtf8("ığş αāž"), cf("Arial"));
     QTextListFormat lf;
     lf.setStyle(QTextListFormat::ListDisc);
     c.createList(lf);
@@ -265,6 +265,8 @@ void TestRtfWriter::encoding() {
     // Turkish letters as 1254 bytes, others as \uN with a one-character fallback.
     QVERIFY(out.contains("\\'fd\\'f0\\'fe \\u945?"));
     QVERIFY(out.contains("\\uc1"));
+    // A reader without Unicode sees the base letter where code page 1254 has it.
+    QVERIFY(out.contains("\\u257a\\u382z"));
     QVERIFY(out.contains("\\fcharset162 Arial;"));
     // Lists for old and new readers.
     QVERIFY(out.contains("{\\pntext"));
