@@ -38,7 +38,8 @@ struct Opened {
 };
 
 // Reads the archive's directory afresh (it is what libzip's indices refer to) and opens it for
-// changing. A missing archive is created only when `create`.
+// changing. A missing archive is created only when `create` (an add); a delete refuses a
+// multi-disk archive with its own message.
 Opened openForChange(ZipMaster::Impl* d, bool create) {
     Opened o;
     o.dir = ZipDirectoryReader::read(d->name, [d] { d->step(); });
@@ -67,6 +68,11 @@ Opened openForChange(ZipMaster::Impl* d, bool create) {
         return o;
     case O::Read:
         break; // its warnings were shown when the directory was read
+    }
+    if (o.dir.spanned && !create) {
+        d->message(zipmsg::SpannedDelete);
+        o.error = ZipMaster::SpannedArchive;
+        return o;
     }
     int err = 0;
     o.za = openForWriting(
@@ -243,10 +249,6 @@ int ZipMaster::deleteEntries() {
         if (za)
             zip_discard(za);
     });
-    if (o.dir.spanned) {
-        d->message(zipmsg::SpannedDelete);
-        return SpannedArchive;
-    }
     if (d->specArgs.isEmpty()) {
         d->message(zipmsg::nothingToDo());
         return NothingToDo;

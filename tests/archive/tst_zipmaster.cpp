@@ -655,6 +655,12 @@ void TestZipMaster::deleteFailures() {
         QStringList messages;
         bool namesKept;
     };
+    const QString spanned = tmp_.filePath(QStringLiteral("spanned.zip"));
+    {
+        QByteArray z = before;
+        put16(z, endRecord(z) + 4, 1); // this disk's number: part of a multi-disk set
+        writeAll(spanned, z);
+    }
     const Case cases[] = {
         {"no archive name", QString(), {"b.txt"}, ZipMaster::NoZipFile, {NoZipFile}, true},
         {"archive missing", tmp_.filePath("absent.zip"), {"b.txt"}, ZipMaster::NoZipFile, {NoZipFile}, true},
