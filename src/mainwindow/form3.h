@@ -313,6 +313,10 @@ private:
     // --- state of the saving handlers
 
     // --- state of the preview handlers
+    void selectPageTab(int index); // the tab strip's selection, announced before it changes
+    QObject* m_pageTabInput = nullptr; // turns clicks, wheel and keys on the tabs into announced changes
+    bool m_pageTabQuiet = false;       // set while the program itself edits the tab strip
+    bool m_printCursor = false;        // the hourglass of a running job is up
 
     // --- state of the launch counter and web panes
 

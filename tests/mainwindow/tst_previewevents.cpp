@@ -1,0 +1,316 @@
+// Page tabs, the print button over the preview's events, the set-up dialog and printing.
+#include "previewfixture.h"
+#include "settings.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "flatbutton.h"
+
+using namespace previewtest;
+using print::PrintPreview;
+using zorlant::DialogAnswer;
+using zorlant::DialogRequest;
+
+namespace {
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Answers the printer set-up dialog with `setup` and notes every request.
+struct Responder {
+    int setup = QDialog::Accepted;
+    QStringList asked;
+    std::function<void()> onError;
+    Responder() {
+        zorlant::Dialogs::setResponder([this](const DialogRequest& r) {
+            if (r.kind == DialogRequest::Kind::Dialog) {
+                asked << r.id;
+                return DialogAnswer{
+                    r.id == QLatin1String("PrinterSetupDialog") ? setup : int(QDialog::Rejected), {}};
+            }
+            asked << r.text;
+            if (r.kind == DialogRequest::Kind::Error && onError)
+                onError();
+            return DialogAnswer{QMessageBox::Ok, {}};
+        });
+    }
+    ~Responder() { zorlant::Dialogs::setResponder({}); }
+};
+
+void clickTab(QTabBar& tabs, int index) {
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
+}
+
+} // namespace
+
+class TestPreviewEvents : public QObject {
+    Q_OBJECT
+private slots:
+    void tabsFollowEveryBuild_data() {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::newRow("growing to three pages") << 1 << 3;
+        QTest::newRow("shrinking to one page") << 3 << 1;
+        QTest::newRow("empty text still one page") << 3 << 0;
+    }
+    void tabsFollowEveryBuild() {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        auto form = makeForm();
+        setPages(*form, before);
+        form->JvXPButton3->click();
+        form->PrintPreview->SetShownPage(before); // the last tab selected before the rebuild
+        setPages(*form, after);
+        form->JvXPButton3->click();
+        QStringList expected;
+        for (int n = 1; n <= std::max(after, 1); ++n)
+            expected << QString::number(n);
+        QCOMPARE(tabCaptions(*form->PageNavigator), expected);
+        QCOMPARE(form->PageNavigator->currentIndex(), 0);
+        QCOMPARE(form->PrintPreview->ShownPage(), 1);
+    }
+
+    void tabClicksAndOwnPagingKeepTabAndPageTogether() {
+        auto form = makeForm();
+        setPages(*form, 3);
+        form->resize(1000, 700);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->JvXPButton3->click();
+        QSignalSpy changes(form->PrintPreview, &PrintPreview::changed);
+        // The page changes first, the tab selection follows.
+        QList<int> shownWhenSelected;
+        connect(form->PageNavigator, &QTabBar::currentChanged,
+                [&] { shownWhenSelected << form->PrintPreview->ShownPage(); });
+        clickTab(*form->PageNavigator, 2);
+        QCOMPARE(shownWhenSelected, QList<int>{3});
+        QCOMPARE(form->PrintPreview->ShownPage(), 3);
+        QCOMPARE(form->PageNavigator->currentIndex(), 2);
+        QCOMPARE(changes.count(), 1);
+        clickTab(*form->PageNavigator, 2); // the selected tab: nothing happens
+        QCOMPARE(changes.count(), 1);
+        // The preview's own keys move the tab selection.
+        QTest::keyClick(form->PrintPreview, Qt::Key_PageUp);
+        QCOMPARE(form->PrintPreview->ShownPage(), 2);
+        QCOMPARE(form->PageNavigator->currentIndex(), 1);
+        // The wheel over the tabs asks for the next page before the tab changes.
+        QWheelEvent wheel(QPointF(5, 5), form->PageNavigator->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(form->PageNavigator, &wheel);
+        QCOMPARE(form->PrintPreview->ShownPage(), 3);
+        QCOMPARE(form->PageNavigator->currentIndex(), 2);
+    }
+
+    // The print button as each event of a build, a page change and a job leaves it.
+    void printButtonOverTheEvents_data() {
+        QTest::addColumn<bool>("printer");
+        QTest::newRow("printer installed") << true;
+        QTest::newRow("no printer") << false;
+    }
+    void printButtonOverTheEvents() {
+        QFETCH(bool, printer);
+        QTemporaryDir dir;
+        auto form = makeForm(printer ? print::PrinterList{{"file"}, "file"} : print::PrinterList{});
+        printToFile(*form, dir.filePath("out.pdf"));
+        setPages(*form, 3);
+        PrintPreview& preview = *form->PrintPreview;
+        QStringList log;
+        auto note = [&](const QString& what) {
+            log << what + (form->Button1->isEnabled() ? " on" : " off");
+        };
+        connect(&preview, &PrintPreview::changed, [&] { note("change"); });
+        connect(&preview, &PrintPreview::beginDoc, [&] { note("begin"); });
+        connect(&preview, &PrintPreview::endDoc, [&] { note("end"); });
+        connect(&preview, &PrintPreview::beforePrint, [&] { note("before"); });
+        connect(&preview, &PrintPreview::printProgress,
+                [&](int page, int, bool*) { note(QString::number(page)); });
+        connect(&preview, &PrintPreview::afterPrint, [&] { note("after"); });
+        const QString c = printer ? " on" : " off";
+        form->JvXPButton3->click();
+        preview.SetShownPage(2);
+        QCOMPARE(log, QStringList({"change off", "begin off", "change off", "change off", "change off",
+                                   "end" + c, "change" + c}));
+        log.clear();
+        Responder answers;
+        zorlant::runGuarded([&] { form->Button1Click(form->Button1); }); // refuses also with the button off
+        if (!printer) {
+            QCOMPARE(answers.asked, QStringList{"There is no default printer currently selected."});
+            QVERIFY(log.isEmpty());
+            return;
+        }
+        QCOMPARE(answers.asked, QStringList{"PrinterSetupDialog"});
+        QCOMPARE(log, QStringList(
+                          {"before off", "1 off", "1 off", "2 off", "2 off", "3 off", "3 off", "after on"}));
+    }
+
+    void cancelInTheSetupDialogPrintsNothing() {
+        QTemporaryDir dir;
+        auto form = makeForm();
+        printToFile(*form, dir.filePath("out.pdf"));
+        setPages(*form, 3);
+        form->JvXPButton3->click();
+        form->PrintPreview->SetShownPage(2);
+        Responder answers;
+        answers.setup = QDialog::Rejected;
+        QSignalSpy before(form->PrintPreview, &PrintPreview::beforePrint);
+        form->Button1->click();
+        QCOMPARE(answers.asked, QStringList{"PrinterSetupDialog"});
+        QCOMPARE(before.count(), 0);
+        QVERIFY(!QFileInfo::exists(dir.filePath("out.pdf")));
+        QVERIFY(form->Button1->isEnabled());
+        QCOMPARE(form->PrintPreview->ShownPage(), 2);
+        QCOMPARE(form->PageNavigator->currentIndex(), 1);
+        QCOMPARE(tabCaptions(*form->PageNavigator), QStringList({"1", "2", "3"}));
+    }
+
+    void noDefaultPrinterIsTheErrorOfTheDialog() {
+        auto form = makeForm({{"A", "B"}, {}});
+        form->JvXPButton3->click();
+        QVERIFY(form->Button1->isEnabled());
+        Responder answers;
+        QSignalSpy before(form->PrintPreview, &PrintPreview::beforePrint);
+        form->Button1->click();
+        QCOMPARE(answers.asked, QStringList{"There is no default printer currently selected."});
+        QCOMPARE(before.count(), 0);
+        QVERIFY(form->Button1->isEnabled());
+    }
+
+    // While a job prints: the hourglass, the button off, tab clicks still turn pages and a build
+    // asked for builds nothing. Afterwards the normal cursor and the button come back.
+    void duringAJob() {
+        QTemporaryDir dir;
+        auto form = makeForm();
+        printToFile(*form, dir.filePath("out.pdf"));
+        setPages(*form, 3);
+        form->resize(1000, 700);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->JvXPButton3->click();
+        PrintPreview& preview = *form->PrintPreview;
+        QSignalSpy begins(&preview, &PrintPreview::beginDoc);
+        bool checked = false;
+        connect(&preview, &PrintPreview::printProgress, [&](int page, int progress, bool*) {
+            if (page != 1 || progress != 0)
+                return;
+            checked = true;
+            QVERIFY(QApplication::overrideCursor());
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            QVERIFY(!form->Button1->isEnabled());
+            clickTab(*form->PageNavigator, 2);
+            QCOMPARE(preview.ShownPage(), 3);
+            QCOMPARE(form->PageNavigator->currentIndex(), 2);
+            QVERIFY(!form->Button1->isEnabled());
+            setPages(*form, 1);
+            form->Button3->click();
+            form->JvXPButton3->click(); // switches the view, builds nothing
+            QVERIFY(!preview.isHidden());
+            QCOMPARE(preview.PageCount(), 3);
+        });
+        Responder answers;
+        form->Button1->click();
+        QVERIFY(checked);
+        QCOMPARE(begins.count(), 0);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QVERIFY(form->Button1->isEnabled());
+        QCOMPARE(answers.asked, QStringList{"PrinterSetupDialog"});
+    }
+
+    void failingJobIsCleanedUpBeforeTheErrorBox() {
+        auto form = makeForm();
+        printToFile(*form, QStringLiteral("/nonexistent-folder/out.pdf"));
+        form->JvXPButton3->click();
+        Responder answers;
+        bool checked = false;
+        answers.onError = [&] {
+            checked = true;
+            QCOMPARE(QApplication::overrideCursor(), nullptr);
+            QVERIFY(form->Button1->isEnabled());
+            QCOMPARE(form->PrintPreview->previewState(), PrintPreview::State::Idle);
+        };
+        form->Button1->click();
+        QVERIFY(checked);
+        QCOMPARE(answers.asked.size(), 2);
+        QVERIFY(answers.asked.at(1).startsWith("Printing failed"));
+    }
+
+    // The pages as QPrinter's own PDF output writes them: footers and body on their pages.
+    void printedPagesCarryFootersAndText() {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("out.pdf");
+        auto form = makeForm();
+        printToFile(*form, pdf);
+        setPages(*form, 3);
+        form->JvXPButton3->click();
+        Responder answers;
+        form->Button1->click();
+        QVERIFY2(run("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+3\\n")),
+                 qPrintable(run("pdfinfo", {pdf})));
+        for (int n = 1; n <= 3; ++n) {
+            const QString page = QString::number(n);
+            const QString text = run("pdftotext", {"-f", page, "-l", page, pdf, "-"});
+            // Text extraction folds the blanks; their number is checked on the stored pages.
+            const QRegularExpression footer(QRegularExpression::escape(zorlant::Settings::makerLine()) +
+                                                "\\s+Sayfa " + page + "\\s*$",
+                                            QRegularExpression::MultilineOption);
+            QVERIFY2(text.contains(footer), qPrintable(text));
+            QVERIFY2(text.contains("Text of page " + page), qPrintable(text));
+            QCOMPARE(text.count("Text of page"), 1);
+        }
+    }
+
+    // Through the system's print path to the PDF queue: three A4 portrait pages.
+    void realPrinterPrintsThreeA4Pages() {
+        const QString queue = QPrinterInfo::defaultPrinterName();
+        if (queue.isEmpty())
+            QSKIP("no default printer installed (scripts/start-printer makes one)");
+        if (!run("lpstat", {"-v", queue}).contains("cups-pdf:"))
+            QSKIP("the default printer is not a cups-pdf queue; not printing on a real printer");
+        if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
+            QSKIP("pdfinfo (poppler-utils) is not installed");
+        const QDir out(QDir::homePath() + "/PDF");
+        const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
+        auto form = makeForm({{queue}, queue});
+        setPages(*form, 3);
+        form->JvXPButton3->click();
+        Responder answers;
+        form->Button1->click();
+        QCOMPARE(answers.asked, QStringList{"PrinterSetupDialog"});
+        QString info;
+        QString file;
+        auto printed = [&] {
+            for (const QFileInfo& f : out.entryInfoList({"*.pdf"}, QDir::Files, QDir::Time))
+                if (f.lastModified() >= start) {
+                    info = run("pdfinfo", {f.filePath()});
+                    file = f.filePath();
+                    if (info.contains("Pages:"))
+                        return true;
+                }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(printed(), 30000);
+        QFile::remove(file);
+        QVERIFY2(info.contains(QRegularExpression("Pages:\\s+3\\n")), qPrintable(info));
+        qInfo().noquote() << info.section("Page size:", 1, 1).section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(info.contains(QRegularExpression("Page size:\\s+59[45].*x 84[12].*\\(A4\\)")),
+                 qPrintable(info));
+    }
+};
+
+QTEST_MAIN(TestPreviewEvents)
+#include "tst_previewevents.moc"
