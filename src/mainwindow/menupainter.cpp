@@ -100,12 +100,7 @@ QFont systemMenuFont() {
 }
 
 QString menuShortcutText(const QAction* item) {
-    QKeySequence seq = item->shortcut();
-    if (seq.isEmpty()) {
-        if (auto* action = qobject_cast<QAction*>(item->property(menuprop::Action).value<QObject*>()))
-            seq = action->shortcut();
-    }
-    return seq.toString(QKeySequence::PortableText);
+    return item->shortcut().toString(QKeySequence::PortableText);
 }
 
 MenuItemView menuItemView(const QAction* item) {

@@ -19,14 +19,13 @@ Q_DECLARE_METATYPE(const zorlant::ImageList*)
 namespace zorlant {
 
 // What a menu item carries for its painter, beyond what QAction has. They are dynamic properties:
-//  - on a QAction: "ImageIndex" (int, -1 for none), "Bitmap" (QImage), "Action" (QObject*, the
-//    action whose shortcut the item shows), "SubMenuImages" (const ImageList*, for the items under
-//    it), "OwnerDraw" (bool, the item's draw handler is bound);
+//  - on a QAction: "ImageIndex" (int, -1 for none), "Bitmap" (QImage), "SubMenuImages"
+//    (const ImageList*, for the items under it), "OwnerDraw" (bool, the item's draw handler is
+//    bound);
 //  - on a QMenuBar or a context QMenu: "Images" (const ImageList*).
 namespace menuprop {
 inline constexpr char ImageIndex[] = "ImageIndex";
 inline constexpr char Bitmap[] = "Bitmap";
-inline constexpr char Action[] = "Action";
 inline constexpr char SubMenuImages[] = "SubMenuImages";
 inline constexpr char Images[] = "Images";
 inline constexpr char OwnerDraw[] = "OwnerDraw";
@@ -78,7 +77,7 @@ QFont systemMenuFont();
 QSize menuItemSize(const MenuItemView& item, const QFont& font);
 QSize menuBarItemSize(const MenuItemView& item, const QFont& font, int barHeight);
 
-// The menu system's name of an item's shortcut ("Ctrl+Z"), from the item or from its action.
+// The menu system's name of an item's shortcut ("Ctrl+Z").
 QString menuShortcutText(const QAction* item);
 
 } // namespace zorlant

@@ -9,7 +9,6 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QToolButton>
 
 #include <functional>
 
@@ -59,8 +58,7 @@ void collectItems(const QList<QAction*>& actions, QList<QAction*>& out) {
 } // namespace
 
 void TForm3::bindMenus() {
-    // Pictures of the items, by their index in the image list, and the action each context-menu
-    // item shows the shortcut of.
+    // Pictures of the items, by their index in the image list.
     const std::pair<QAction*, int> pictures[] = {
         {AnaMen1, 47}, {Anonimzorlant1, 43}, {Limitedzorlant1, 44}, {Kooperatifler1, 45},
         {Yardm1, 38},  {Hakknda2, 40},       {Exit1, 39},           {Undo1, 22},
@@ -69,12 +67,6 @@ void TForm3::bindMenus() {
     };
     for (const auto& [item, index] : pictures)
         item->setProperty(menuprop::ImageIndex, index);
-    const std::pair<QAction*, QAction*> actions[] = {
-        {Undo1, EditUndo1},      {Cut1, EditCut1},       {Copy1, EditCopy1},        {Paste1, EditPaste1},
-        {Font1, EditSelectAll1}, {Bold1, RichEditBold1}, {FindFirst1, SearchFind1},
-    };
-    for (const auto& [item, action] : actions)
-        item->setProperty(menuprop::Action, QVariant::fromValue<QObject*>(action));
     const QVariant images = QVariant::fromValue<const ImageList*>(ImageList1);
     MainMenu1->setProperty(menuprop::Images, images);
     PopupMenu1->setProperty(menuprop::Images, images);
@@ -100,16 +92,8 @@ void TForm3::bindMenus() {
     for (QMenu* menu : {AnaMen1Menu, PopupMenu1})
         connect(menu, &QMenu::aboutToShow, this, [menu] { giveAccessKeys(menu); });
 
-    // Artwork the window shows besides the menus: the program's icon and the pictures of the
-    // formatting buttons (26 bold B, 27 italic I, 28 underlined U, 29 bullets, 30 to 32 left, right
-    // and centred lines).
+    // The program's icon.
     setWindowIcon(QIcon(QStringLiteral(":/images/zorlant.png")));
-    const std::pair<QToolButton*, int> buttons[] = {
-        {ItalicButton, 27}, {BoldButton, 26}, {UnderlineButton, 28}, {BulletsButton, 29},
-        {LeftAlign, 30},    {RightAlign, 31}, {CenterAlign, 32},
-    };
-    for (const auto& [button, index] : buttons)
-        button->setIcon(ImageList1->icon(index));
 }
 
 void TForm3::PrepareOwnerDrawMenus(QMenuBar* Menu) {
