@@ -74,8 +74,9 @@ void TForm3::ToolButton3Click(QObject*) {
     zipToRichEdit();
     setWindowTitle(SavedCaption);
     Edit1->setText(NamePrompt);
-    // Opening the personal section replaces the editor's text: only once that text is stored.
-    if (m_saveStored)
+    // Opening the personal section replaces the editor's text: only when that text is stored. A
+    // text changed meanwhile (typed, or kept by a save that failed during this one) stays too.
+    if (m_saveStored && !RichEdit1->document()->isModified())
         SpeedButton6Click(RichEdit1);
 }
 
@@ -112,6 +113,8 @@ void TForm3::zipToRichEdit() {
     const int messagesBefore = m_zipMessages;
     const int result = ZipMaster1->addFiles();
     m_saveStored = result == 0;
+    if (!m_saveStored)
+        RichEdit1->document()->setModified(true); // the text in the editor is not stored anywhere
     if (!m_saveStored && m_zipMessages == messagesBefore) {
         // The component said nothing (a refusal while it was busy, or a failure it only numbers):
         // the user must know that the text in the editor is not stored.
