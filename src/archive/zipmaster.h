@@ -44,6 +44,22 @@ class ZipMaster : public QObject {
 public:
     static constexpr int BusyRefused = -255;
 
+    // The numbers addFiles and deleteEntries return; each but Cancelled comes with a message.
+    enum ZipError {
+        NoError = 0,
+        NoZipFile = 1,        // no archive name, or (delete) no such archive
+        CannotOpen = 2,       // the archive exists but cannot be opened
+        NotAZip = 3,          // the file is no zip archive
+        DirectoryDamaged = 4, // the archive's central directory cannot be read
+        OutOfMemory = 5,      // the archive claims more than we allocate
+        NothingToDo = 6,      // no names given
+        FileUnreadable = 7,   // a file to add cannot be read
+        EntryNotFound = 8,    // a name to delete is not in the archive
+        WriteFailed = 9,      // writing the new archive failed; the old one is untouched
+        SpannedArchive = 10,  // delete from a multi-disk archive
+        Cancelled = 11,       // the user cancelled the password box (no message)
+    };
+
     explicit ZipMaster(QObject* parent = nullptr);
     ~ZipMaster() override;
 
@@ -76,8 +92,9 @@ public:
     int addFiles();
     int deleteEntries();
 
+    struct Impl; // the component's state, opaque outside its own sources
+
 private:
-    struct Impl;
     Impl* d;
 };
 

@@ -23,7 +23,14 @@ QByteArray writeRtf(const QTextDocument& doc);
 
 // What the editor does with a stream: rich text first, plain text when it is not rich text,
 // Failed when it is neither.
+// "Neither" means: more bytes than the reader accepts, rich text it refuses by its limits (too deep,
+// too many table cells), or bytes with NUL characters before the trailing NUL pad (binary data).
+// A truncated rich-text file is still rich text and shows what it holds.
 LoadResult loadDocument(const QByteArray& bytes, QTextDocument& doc);
+
+// Bytes read as plain text: code page 1254, or UTF-8 after a UTF-8 byte-order mark. Trailing NUL
+// pads are dropped; isText is false when other NUL bytes remain.
+QString plainText(const QByteArray& bytes, bool* isText = nullptr);
 
 } // namespace richtext
 

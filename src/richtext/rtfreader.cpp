@@ -1,26 +1,1086 @@
+#include "codepages.h"
+#include "docbuilder.h"
 #include "rtf.h"
+#include "rtflimits.h"
+#include "rtftokenizer.h"
 
+#include <QColor>
 #include <QTextDocument>
+#include <QUrl>
+
+#include <unordered_map>
 
 namespace richtext {
+
+namespace {
+
+enum class Dest {
+    Normal,
+    Skip,
+    FontTable,
+    ColorTable,
+    Fallback, // \pntext, \listtext: shown only when the list itself is not understood
+    Pict,
+    Pn,
+    ListTable,
+    ListOverrideTable,
+    LevelText,
+};
+
+struct CharState {
+    int font = -1; // -1: the document's default font
+    int halfPoints = 24;
+    bool bold = false, italic = false, underline = false, strike = false;
+    int fg = 0, bg = 0; // colour table indexes, 0 = automatic
+    int valign = 0;     // 1 superscript, 2 subscript
+    int cpg = 0;        // \cpg of the group, 0 = none
+    bool operator==(const CharState&) const = default;
+};
+
+struct ParaState {
+    Qt::Alignment align = Qt::AlignLeft;
+    int li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0;
+    bool slmult = false;
+    bool intbl = false;
+    bool pageBreakBefore = false;
+    QList<QTextOption::Tab> tabs;
+    QTextOption::TabType tabType = QTextOption::LeftTab;
+    int pnStyle = 0; // QTextListFormat::Style of a \pn list, 0 = none
+    int pnLevel = 0;
+    int ls = 0, ilvl = 0;
+};
+
+struct Group {
+    CharState ch;
+    ParaState para;
+    int uc = 1;
+    Dest dest = Dest::Normal;
+};
+
+struct Font {
+    QString name;
+    int codePage = 0; // 0: the document's code page
+};
+
+struct ListLevel {
+    int nfc = 0;
+    QString text;
+};
+
+struct PictState {
+    enum Kind { Unknown, Png, Jpeg };
+    Kind kind = Unknown;
+    QByteArray data;
+    int hexHalf = -1; // first nibble of a pending hex pair
+    int goalW = 0, goalH = 0, picW = 0, picH = 0, scaleX = 100, scaleY = 100;
+    bool tooBig = false;
+};
+
+QTextListFormat::Style styleOfNfc(int nfc, const QString& text) {
+    switch (nfc) {
+    case 1:
+        return QTextListFormat::ListUpperRoman;
+    case 2:
+        return QTextListFormat::ListLowerRoman;
+    case 3:
+        return QTextListFormat::ListUpperAlpha;
+    case 4:
+        return QTextListFormat::ListLowerAlpha;
+    case 23: {
+        // \leveltext starts with its length; the bullet is the first character after it.
+        QChar c(0x2022);
+        for (qsizetype i = 1; i < text.size(); ++i)
+            if (text.at(i) >= u' ' && text.at(i) != u';') {
+                c = text.at(i);
+                break;
+            }
+        if (c == u'o' || c == QChar(0x25E6) || c == QChar(0x25CB))
+            return QTextListFormat::ListCircle;
+        if (c == QChar(0x25AA) || c == QChar(0x25A0) || c == QChar(0xA7) || c == QChar(0xF0A7))
+            return QTextListFormat::ListSquare;
+        return QTextListFormat::ListDisc;
+    }
+    default:
+        return QTextListFormat::ListDecimal;
+    }
+}
+
+class Reader {
+public:
+    Reader(QTextDocument& doc) : doc_(doc), builder_(doc) {}
+    bool run(QByteArrayView input, QString* error);
+
+private:
+    Group& g() { return stack_.back(); }
+    void word(const RtfToken& t);
+    void symbol(char c);
+    void text(QByteArrayView bytes);
+    void pictText(QByteArrayView bytes);
+    void flushBytes();
+    void sink(const QString& s);
+    void appendText(const QString& s);
+    void closeGroup();
+    void endParagraph(bool cellEnd);
+    void endCell();
+    void endRow();
+    void flushTable();
+    void finishPict();
+    int codePage();
+    QTextCharFormat charFormat();
+    QTextBlockFormat blockFormat(const ParaState& p) const;
+    ListRef listOf(const ParaState& p) const;
+    void commitFont();
+    bool fail(QString* error, const QString& why);
+
+    QTextDocument& doc_;
+    DocBuilder builder_;
+    CodePageDecoder decoder_;
+    std::vector<Group> stack_;
+    int ansiCp_ = 1252;
+    int defaultFont_ = 0;
+    std::unordered_map<int, Font> fonts_;
+    std::vector<QColor> colors_;
+    bool colorTouched_ = false;
+    QColor pendingColor_{0, 0, 0};
+    // font table entry being read
+    int entryFont_ = -1, entryCharset_ = -1;
+    QString entryName_;
+    // list tables
+    struct List {
+        int id = 0;
+        std::vector<ListLevel> levels;
+    };
+    std::vector<List> lists_;
+    std::unordered_map<int, int> overrides_; // \ls -> \listid
+    int overrideListId_ = 0;
+    QString levelText_;
+    // \pn group being read
+    int pnStyle_ = 0, pnLevel_ = 0;
+    PictState pict_;
+    int pictCount_ = 0;
+    // decoding
+    QByteArray pending_;
+    int pendingCp_ = 0;
+    int skip_ = 0; // characters still to skip after \uN
+    bool star_ = false;
+    // output
+    Paragraph para_;
+    std::vector<TextRun> fallback_;
+    CharState runState_;
+    CharState fallbackState_;
+    bool done_ = false; // the document's closing brace was read
+    CharState fmtState_;
+    QTextCharFormat fmt_;
+    bool fmtValid_ = false;
+    bool pageBreakPending_ = false;
+    std::vector<TableRow> tableRows_;
+    TableRow row_;
+    TableCell cell_;
+    RowDef rowDef_;
+    CellDef cellDef_;
+    bool tableTooBig_ = false;
+};
+
+bool Reader::fail(QString* error, const QString& why) {
+    if (error)
+        *error = why;
+    return false;
+}
+
+int Reader::codePage() {
+    const Group& gr = stack_.back();
+    if (gr.dest == Dest::FontTable) {
+        const int cp = codePageOfCharset(entryCharset_);
+        return cp ? cp : ansiCp_;
+    }
+    if (gr.ch.cpg)
+        return gr.ch.cpg;
+    auto it = fonts_.find(gr.ch.font < 0 ? defaultFont_ : gr.ch.font);
+    if (it != fonts_.end() && it->second.codePage)
+        return it->second.codePage;
+    return ansiCp_;
+}
+
+void Reader::flushBytes() {
+    if (pending_.isEmpty())
+        return;
+    QString s;
+    decoder_.append(pendingCp_, pending_, s);
+    pending_.clear();
+    sink(s);
+}
+
+void Reader::text(QByteArrayView bytes) {
+    if (skip_ > 0) {
+        const qsizetype n = qMin<qsizetype>(skip_, bytes.size());
+        skip_ -= int(n);
+        bytes = bytes.sliced(n);
+        if (bytes.isEmpty())
+            return;
+    }
+    const int cp = codePage();
+    if (cp != pendingCp_)
+        flushBytes();
+    pendingCp_ = cp;
+    pending_.append(bytes.data(), bytes.size());
+}
+
+void Reader::pictText(QByteArrayView bytes) {
+    if (pict_.tooBig)
+        return;
+    for (char c : bytes) {
+        int v;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            continue;
+        if (pict_.hexHalf < 0) {
+            pict_.hexHalf = v;
+        } else {
+            pict_.data.append(char(pict_.hexHalf * 16 + v));
+            pict_.hexHalf = -1;
+        }
+    }
+    if (pict_.data.size() > kMaxPictureBytes) {
+        pict_.tooBig = true;
+        pict_.data.clear();
+    }
+}
+
+QTextCharFormat Reader::charFormat() {
+    const CharState& c = g().ch;
+    if (fmtValid_ && c == fmtState_)
+        return fmt_;
+    QTextCharFormat f;
+    auto it = fonts_.find(c.font < 0 ? defaultFont_ : c.font);
+    if (it == fonts_.end())
+        it = fonts_.find(defaultFont_);
+    f.setFontFamilies(QStringList{it != fonts_.end() && !it->second.name.isEmpty()
+                                      ? it->second.name
+                                      : QStringLiteral("Times New Roman")});
+    f.setFontPointSize(c.halfPoints / 2.0);
+    if (c.bold)
+        f.setFontWeight(QFont::Bold);
+    if (c.italic)
+        f.setFontItalic(true);
+    if (c.underline)
+        f.setFontUnderline(true);
+    if (c.strike)
+        f.setFontStrikeOut(true);
+    if (c.fg > 0 && size_t(c.fg) < colors_.size() && colors_[c.fg].isValid())
+        f.setForeground(colors_[c.fg]);
+    if (c.bg > 0 && size_t(c.bg) < colors_.size() && colors_[c.bg].isValid())
+        f.setBackground(colors_[c.bg]);
+    if (c.valign == 1)
+        f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    else if (c.valign == 2)
+        f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    fmt_ = f;
+    fmtState_ = c;
+    fmtValid_ = true;
+    return f;
+}
+
+void Reader::appendText(const QString& s) {
+    const bool fb = g().dest == Dest::Fallback;
+    std::vector<TextRun>& runs = fb ? fallback_ : para_.runs;
+    CharState& last = fb ? fallbackState_ : runState_;
+    const CharState& c = g().ch;
+    if (runs.empty() || !(c == last) || runs.back().format.isImageFormat()) {
+        runs.push_back({QString(), charFormat()});
+        last = c;
+    }
+    runs.back().text += s;
+}
+
+void Reader::commitFont() {
+    if (entryFont_ < 0)
+        return;
+    Font f;
+    f.name = entryName_.trimmed();
+    f.codePage = codePageOfFontName(f.name);
+    if (!f.codePage && entryCharset_ >= 0)
+        f.codePage = codePageOfCharset(entryCharset_);
+    if (f.name.size() > 31)
+        f.name.truncate(31); // the editor keeps at most 31 characters of a face name
+    fonts_[entryFont_] = f;
+    entryFont_ = -1;
+    entryCharset_ = -1;
+    entryName_.clear();
+}
+
+void Reader::sink(const QString& s) {
+    switch (g().dest) {
+    case Dest::Normal:
+    case Dest::Fallback:
+        appendText(s);
+        break;
+    case Dest::FontTable:
+        for (QChar c : s) {
+            if (c == u';')
+                commitFont();
+            else
+                entryName_ += c;
+        }
+        break;
+    case Dest::ColorTable:
+        for (QChar c : s) {
+            if (c == u';') {
+                colors_.push_back(colorTouched_ ? pendingColor_ : QColor());
+                pendingColor_ = QColor(0, 0, 0);
+                colorTouched_ = false;
+            }
+        }
+        break;
+    case Dest::LevelText:
+        levelText_ += s;
+        break;
+    default:
+        break;
+    }
+}
+
+QTextBlockFormat Reader::blockFormat(const ParaState& p) const {
+    QTextBlockFormat b;
+    b.setAlignment(p.align);
+    if (p.li)
+        b.setLeftMargin(p.li / kTwipsPerPixel);
+    if (p.ri)
+        b.setRightMargin(p.ri / kTwipsPerPixel);
+    if (p.fi)
+        b.setTextIndent(p.fi / kTwipsPerPixel);
+    if (p.sb)
+        b.setTopMargin(p.sb / kTwipsPerPixel);
+    if (p.sa)
+        b.setBottomMargin(p.sa / kTwipsPerPixel);
+    if (p.sl && p.slmult)
+        b.setLineHeight(p.sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+    else if (p.sl > 0)
+        b.setLineHeight(p.sl / kTwipsPerPixel, QTextBlockFormat::MinimumHeight);
+    else if (p.sl < 0)
+        b.setLineHeight(-double(p.sl) / kTwipsPerPixel, QTextBlockFormat::FixedHeight);
+    if (!p.tabs.isEmpty())
+        b.setTabPositions(p.tabs);
+    return b;
+}
+
+ListRef Reader::listOf(const ParaState& p) const {
+    ListRef r;
+    if (p.ls > 0) {
+        auto o = overrides_.find(p.ls);
+        if (o != overrides_.end()) {
+            for (const List& l : lists_) {
+                if (l.id != o->second)
+                    continue;
+                const int level = qBound(0, p.ilvl, 8);
+                if (size_t(level) < l.levels.size() && l.levels[level].nfc != 255) {
+                    r.kind = ListRef::New;
+                    r.id = p.ls;
+                    r.level = level;
+                    r.style = styleOfNfc(l.levels[level].nfc, l.levels[level].text);
+                }
+                return r;
+            }
+        }
+    }
+    if (p.pnStyle != 0) {
+        r.kind = ListRef::Old;
+        r.level = p.pnLevel;
+        r.style = QTextListFormat::Style(p.pnStyle);
+    }
+    return r;
+}
+
+void Reader::endParagraph(bool cellEnd) {
+    flushBytes();
+    const ParaState& p = g().para;
+    para_.block = blockFormat(p);
+    if (pageBreakPending_ || p.pageBreakBefore) {
+        para_.block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        pageBreakPending_ = false;
+    }
+    para_.list = listOf(p);
+    if (para_.list.kind == ListRef::None && !fallback_.empty())
+        para_.runs.insert(para_.runs.begin(), fallback_.begin(), fallback_.end());
+    fallback_.clear();
+    para_.mark = charFormat();
+    if (p.intbl || cellEnd) {
+        cell_.paragraphs.push_back(std::move(para_));
+    } else {
+        flushTable();
+        builder_.paragraph(para_);
+    }
+    para_ = Paragraph();
+    runState_ = CharState();
+    runState_.font = -2; // no run yet
+}
+
+void Reader::endCell() {
+    endParagraph(true);
+    row_.cells.push_back(std::move(cell_));
+    cell_ = TableCell();
+}
+
+void Reader::endRow() {
+    flushBytes();
+    if (!para_.empty() || !cell_.paragraphs.empty())
+        endCell();
+    row_.def = rowDef_;
+    tableRows_.push_back(std::move(row_));
+    row_ = TableRow();
+}
+
+void Reader::flushTable() {
+    if (!row_.cells.empty() || !cell_.paragraphs.empty()) {
+        if (!cell_.paragraphs.empty()) {
+            row_.cells.push_back(std::move(cell_));
+            cell_ = TableCell();
+        }
+        row_.def = rowDef_;
+        tableRows_.push_back(std::move(row_));
+        row_ = TableRow();
+    }
+    if (tableRows_.empty())
+        return;
+    if (!builder_.table(tableRows_))
+        tableTooBig_ = true;
+    tableRows_.clear();
+}
+
+void Reader::finishPict() {
+    if (pict_.kind == PictState::Unknown || pict_.tooBig || pict_.data.isEmpty())
+        return;
+    const QUrl name(QStringLiteral("rtfimage:%1").arg(++pictCount_));
+    // The encoded bytes are kept as they came, so the writer can store them again unchanged.
+    doc_.addResource(QTextDocument::ImageResource, name, pict_.data);
+    QTextImageFormat f;
+    f.setName(name.toString());
+    double w = pict_.goalW > 0 ? pict_.goalW / kTwipsPerPixel : pict_.picW;
+    double h = pict_.goalH > 0 ? pict_.goalH / kTwipsPerPixel : pict_.picH;
+    if (w > 0)
+        f.setWidth(w * pict_.scaleX / 100.0);
+    if (h > 0)
+        f.setHeight(h * pict_.scaleY / 100.0);
+    // The picture takes the place of its group in the text of the enclosing destination.
+    std::vector<TextRun>& runs = para_.runs;
+    runs.push_back({QString(QChar::ObjectReplacementCharacter), f});
+}
+
+void Reader::closeGroup() {
+    flushBytes();
+    skip_ = 0;
+    if (stack_.size() <= 1) {
+        done_ = true;
+        return;
+    }
+    Group closed = std::move(stack_.back());
+    stack_.pop_back();
+    Group& parent = stack_.back();
+    if (closed.dest == parent.dest)
+        return;
+    switch (closed.dest) {
+    case Dest::FontTable:
+        commitFont();
+        break;
+    case Dest::Pict:
+        if (parent.dest == Dest::Normal)
+            finishPict();
+        break;
+    case Dest::Pn:
+        if (parent.dest == Dest::Normal) {
+            parent.para.pnStyle = pnStyle_;
+            parent.para.pnLevel = pnLevel_;
+        }
+        break;
+    case Dest::LevelText:
+        if (!lists_.empty() && !lists_.back().levels.empty())
+            lists_.back().levels.back().text = levelText_;
+        break;
+    default:
+        break;
+    }
+    fmtValid_ = fmtValid_ && parent.ch == fmtState_;
+}
+
+// Destinations: groups whose text is not document text, or is read in a way of its own.
+bool destinationOf(QByteArrayView w, Dest& d) {
+    static const std::unordered_map<std::string_view, Dest> table = {
+        {"fonttbl", Dest::FontTable},
+        {"colortbl", Dest::ColorTable},
+        {"pntext", Dest::Fallback},
+        {"listtext", Dest::Fallback},
+        {"pict", Dest::Pict},
+        {"pn", Dest::Pn},
+        {"listtable", Dest::ListTable},
+        {"listoverridetable", Dest::ListOverrideTable},
+        {"leveltext", Dest::LevelText},
+        {"shppict", Dest::Normal},
+        {"fldrslt", Dest::Normal},
+        {"result", Dest::Normal},
+        {"shprslt", Dest::Normal},
+        {"stylesheet", Dest::Skip},
+        {"info", Dest::Skip},
+        {"fldinst", Dest::Skip},
+        {"nonshppict", Dest::Skip},
+        {"nonesttables", Dest::Skip},
+        {"header", Dest::Skip},
+        {"headerl", Dest::Skip},
+        {"headerr", Dest::Skip},
+        {"headerf", Dest::Skip},
+        {"footer", Dest::Skip},
+        {"footerl", Dest::Skip},
+        {"footerr", Dest::Skip},
+        {"footerf", Dest::Skip},
+        {"footnote", Dest::Skip},
+        {"annotation", Dest::Skip},
+        {"ftnsep", Dest::Skip},
+        {"ftnsepc", Dest::Skip},
+        {"ftncn", Dest::Skip},
+        {"aftnsep", Dest::Skip},
+        {"aftnsepc", Dest::Skip},
+        {"aftncn", Dest::Skip},
+        {"pntxta", Dest::Skip},
+        {"pntxtb", Dest::Skip},
+        {"levelnumbers", Dest::Skip},
+        {"xe", Dest::Skip},
+        {"tc", Dest::Skip},
+        {"txe", Dest::Skip},
+        {"rxe", Dest::Skip},
+        {"objdata", Dest::Skip},
+        {"objclass", Dest::Skip},
+        {"revtbl", Dest::Skip},
+        {"rsidtbl", Dest::Skip},
+        {"filetbl", Dest::Skip},
+        {"upr", Dest::Skip},
+        {"author", Dest::Skip},
+        {"operator", Dest::Skip},
+        {"title", Dest::Skip},
+        {"subject", Dest::Skip},
+        {"keywords", Dest::Skip},
+        {"comment", Dest::Skip},
+        {"doccomm", Dest::Skip},
+        {"company", Dest::Skip},
+        {"template", Dest::Skip},
+        {"listname", Dest::Skip},
+        {"liststylename", Dest::Skip},
+        {"bkmkstart", Dest::Skip},
+        {"bkmkend", Dest::Skip},
+        {"themedata", Dest::Skip},
+        {"colorschememapping", Dest::Skip},
+        {"datastore", Dest::Skip},
+        {"latentstyles", Dest::Skip},
+        {"generator", Dest::Skip},
+        {"pgdsctbl", Dest::Skip},
+    };
+    auto it = table.find(std::string_view(w.data(), size_t(w.size())));
+    if (it == table.end())
+        return false;
+    d = it->second;
+    return true;
+}
+
+void Reader::word(const RtfToken& t) {
+    const QByteArrayView w = t.name;
+    const int p = t.param;
+    const bool on = !t.hasParam || p != 0;
+    Group& gr = g();
+
+    Dest d;
+    if (destinationOf(w, d)) {
+        star_ = false;
+        // Only a group's first word opens a destination; WordPad's table words inside a
+        // destination keep their meaning there.
+        if (d == Dest::Normal && gr.dest != Dest::Skip)
+            return;
+        if (gr.dest == Dest::Skip)
+            return;
+        // Inside the picture, list and font tables their own words apply, not the destination.
+        if (gr.dest == Dest::ListTable && w == "leveltext") {
+            gr.dest = Dest::LevelText;
+            levelText_.clear();
+            return;
+        }
+        if (gr.dest == Dest::Fallback && d == Dest::Pict) {
+            gr.dest = Dest::Skip;
+            return;
+        }
+        gr.dest = d;
+        switch (d) {
+        case Dest::Pict:
+            pict_ = PictState();
+            break;
+        case Dest::Pn:
+            pnStyle_ = QTextListFormat::ListDecimal;
+            pnLevel_ = 0;
+            break;
+        case Dest::FontTable:
+            entryFont_ = -1;
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (star_) {
+        star_ = false;
+        gr.dest = Dest::Skip;
+        return;
+    }
+    if (gr.dest == Dest::Skip)
+        return;
+
+    switch (gr.dest) {
+    case Dest::FontTable:
+        if (w == "f") {
+            commitFont();
+            entryFont_ = p;
+            entryCharset_ = -1;
+            entryName_.clear();
+        } else if (w == "fcharset") {
+            entryCharset_ = p;
+        } else if (w == "u") {
+            flushBytes();
+            entryName_ += QChar(char16_t(p < 0 ? p + 65536 : p));
+            skip_ = gr.uc;
+        }
+        return;
+    case Dest::ColorTable:
+        if (w == "red") {
+            pendingColor_.setRed(qBound(0, p, 255));
+            colorTouched_ = true;
+        } else if (w == "green") {
+            pendingColor_.setGreen(qBound(0, p, 255));
+            colorTouched_ = true;
+        } else if (w == "blue") {
+            pendingColor_.setBlue(qBound(0, p, 255));
+            colorTouched_ = true;
+        }
+        return;
+    case Dest::Pict:
+        if (w == "pngblip")
+            pict_.kind = PictState::Png;
+        else if (w == "jpegblip")
+            pict_.kind = PictState::Jpeg;
+        else if (w == "wmetafile" || w == "emfblip" || w == "macpict" || w == "dibitmap" || w == "wbitmap")
+            pict_.kind = PictState::Unknown, pict_.tooBig = true; // not shown: skip its data
+        else if (w == "picwgoal")
+            pict_.goalW = qBound(0, p, 1 << 20);
+        else if (w == "pichgoal")
+            pict_.goalH = qBound(0, p, 1 << 20);
+        else if (w == "picw")
+            pict_.picW = qBound(0, p, 1 << 16);
+        else if (w == "pich")
+            pict_.picH = qBound(0, p, 1 << 16);
+        else if (w == "picscalex")
+            pict_.scaleX = qBound(1, p, 1000);
+        else if (w == "picscaley")
+            pict_.scaleY = qBound(1, p, 1000);
+        return;
+    case Dest::Pn:
+        if (w == "pnlvlblt")
+            pnStyle_ = QTextListFormat::ListDisc;
+        else if (w == "pnlvlbody")
+            pnLevel_ = 0;
+        else if (w == "pnlvl")
+            pnLevel_ = qBound(0, p - 1, 8);
+        else if (w == "pndec")
+            pnStyle_ = QTextListFormat::ListDecimal;
+        else if (w == "pnlcltr")
+            pnStyle_ = QTextListFormat::ListLowerAlpha;
+        else if (w == "pnucltr")
+            pnStyle_ = QTextListFormat::ListUpperAlpha;
+        else if (w == "pnlcrm")
+            pnStyle_ = QTextListFormat::ListLowerRoman;
+        else if (w == "pnucrm")
+            pnStyle_ = QTextListFormat::ListUpperRoman;
+        return;
+    case Dest::ListTable:
+        if (w == "list")
+            lists_.push_back(List());
+        else if (w == "listid" && !lists_.empty())
+            lists_.back().id = p;
+        else if (w == "listlevel" && !lists_.empty() && lists_.back().levels.size() < 9)
+            lists_.back().levels.push_back(ListLevel());
+        else if ((w == "levelnfc" || w == "levelnfcn") && !lists_.empty() && !lists_.back().levels.empty())
+            lists_.back().levels.back().nfc = p;
+        return;
+    case Dest::ListOverrideTable:
+        if (w == "listid")
+            overrideListId_ = p;
+        else if (w == "ls")
+            overrides_[p] = overrideListId_;
+        return;
+    default:
+        break;
+    }
+
+    // \uN and the characters it stands for; all others end the pending bytes first.
+    if (w == "u") {
+        flushBytes();
+        const char16_t ch = char16_t(p < 0 ? p + 65536 : p);
+        sink(QString(QChar(ch)));
+        skip_ = gr.uc;
+        return;
+    }
+    if (skip_ > 0) {
+        --skip_;
+        return;
+    }
+    flushBytes();
+    CharState& c = gr.ch;
+    ParaState& pa = gr.para;
+    if (w == "par") {
+        if (gr.dest == Dest::Normal)
+            endParagraph(false);
+    } else if (w == "b") {
+        c.bold = on;
+    } else if (w == "i") {
+        c.italic = on;
+    } else if (w == "ulnone") {
+        c.underline = false;
+    } else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "ulwave" || w == "uldash" ||
+               w == "uldashd" || w == "uldashdd" || w == "ulth" || w == "ulhwave" || w == "ulldash" ||
+               w == "ulthd" || w == "ulthdash" || w == "ululdbwave") {
+        c.underline = on;
+    } else if (w == "strike" || w == "striked") {
+        c.strike = on;
+    } else if (w == "f") {
+        c.font = p;
+    } else if (w == "fs") {
+        c.halfPoints = t.hasParam && p > 0 ? qBound(2, p, 3276) : 24;
+    } else if (w == "cf") {
+        c.fg = qMax(0, p);
+    } else if (w == "cb" || w == "highlight" || w == "chcbpat") {
+        c.bg = qMax(0, p);
+    } else if (w == "super") {
+        c.valign = 1;
+    } else if (w == "sub") {
+        c.valign = 2;
+    } else if (w == "nosupersub") {
+        c.valign = 0;
+    } else if (w == "plain") {
+        const int cpg = c.cpg;
+        c = CharState();
+        c.cpg = cpg;
+    } else if (w == "cpg") {
+        c.cpg = p;
+    } else if (w == "uc") {
+        gr.uc = qBound(0, p, 16);
+    } else if (w == "tab") {
+        sink(QStringLiteral("\t"));
+    } else if (w == "line") {
+        sink(QString(QChar::LineSeparator));
+    } else if (w == "page") {
+        if (gr.dest == Dest::Normal) {
+            if (!para_.empty())
+                endParagraph(false);
+            pageBreakPending_ = true;
+        }
+    } else if (w == "sect") {
+        if (gr.dest == Dest::Normal)
+            endParagraph(false);
+    } else if (w == "pard") {
+        pa = ParaState();
+    } else if (w == "ql") {
+        pa.align = Qt::AlignLeft;
+    } else if (w == "qr") {
+        pa.align = Qt::AlignRight;
+    } else if (w == "qc") {
+        pa.align = Qt::AlignHCenter;
+    } else if (w == "qj" || w == "qd") {
+        pa.align = Qt::AlignJustify;
+    } else if (w == "li") {
+        pa.li = p;
+    } else if (w == "ri") {
+        pa.ri = p;
+    } else if (w == "fi") {
+        pa.fi = p;
+    } else if (w == "sb") {
+        pa.sb = qMax(0, p);
+    } else if (w == "sa") {
+        pa.sa = qMax(0, p);
+    } else if (w == "sl") {
+        pa.sl = qBound(-31680, p, 31680);
+    } else if (w == "slmult") {
+        pa.slmult = on;
+    } else if (w == "pagebb") {
+        pa.pageBreakBefore = on;
+    } else if (w == "tqr") {
+        pa.tabType = QTextOption::RightTab;
+    } else if (w == "tqc") {
+        pa.tabType = QTextOption::CenterTab;
+    } else if (w == "tqdec") {
+        pa.tabType = QTextOption::DelimiterTab;
+    } else if (w == "tx" || w == "tb") {
+        if (pa.tabs.size() < 64) {
+            QTextOption::Tab tab(qMax(0, p) / kTwipsPerPixel, pa.tabType);
+            if (pa.tabType == QTextOption::DelimiterTab)
+                tab.delimiter = u',';
+            pa.tabs.append(tab);
+        }
+        pa.tabType = QTextOption::LeftTab;
+    } else if (w == "ls") {
+        pa.ls = p;
+    } else if (w == "ilvl") {
+        pa.ilvl = p;
+    } else if (w == "intbl") {
+        pa.intbl = on;
+    } else if (w == "cell") {
+        if (gr.dest == Dest::Normal)
+            endCell();
+    } else if (w == "nestcell") {
+        // Nested tables are flattened: their cells become paragraphs of the enclosing cell.
+        if (gr.dest == Dest::Normal)
+            endParagraph(true);
+    } else if (w == "row") {
+        if (gr.dest == Dest::Normal)
+            endRow();
+    } else if (w == "trowd") {
+        rowDef_ = RowDef();
+        cellDef_ = CellDef();
+    } else if (w == "trleft") {
+        rowDef_.left = p;
+    } else if (w == "trgaph") {
+        rowDef_.gap = qBound(0, p, 1440);
+    } else if (w == "trqc") {
+        rowDef_.align = Qt::AlignHCenter;
+    } else if (w == "trqr") {
+        rowDef_.align = Qt::AlignRight;
+    } else if (w == "trql") {
+        rowDef_.align = Qt::AlignLeft;
+    } else if (w == "clmgf") {
+        cellDef_.mergeFirst = true;
+    } else if (w == "clmrg") {
+        cellDef_.merged = true;
+    } else if (w == "clvmgf") {
+        cellDef_.vMergeFirst = true;
+    } else if (w == "clvmrg") {
+        cellDef_.vMerged = true;
+    } else if (w == "clbrdrt" || w == "clbrdrb" || w == "clbrdrl" || w == "clbrdrr") {
+        if (!cellDef_.border)
+            cellDef_.border = 15;
+    } else if (w == "brdrw") {
+        if (cellDef_.border)
+            cellDef_.border = qBound(1, p, 150);
+    } else if (w == "brdrnone") {
+        cellDef_.border = 0;
+    } else if (w == "cellx") {
+        cellDef_.right = p;
+        if (rowDef_.cells.size() < size_t(kMaxTableColumns) * 4)
+            rowDef_.cells.push_back(cellDef_);
+        cellDef_ = CellDef();
+    } else if (w == "ansicpg") {
+        if (p > 0)
+            ansiCp_ = p;
+    } else if (w == "pc") {
+        ansiCp_ = 437;
+    } else if (w == "pca") {
+        ansiCp_ = 850;
+    } else if (w == "mac") {
+        ansiCp_ = 10000;
+    } else if (w == "deff") {
+        defaultFont_ = p;
+    } else if (w == "emdash") {
+        sink(QString(QChar(0x2014)));
+    } else if (w == "endash") {
+        sink(QString(QChar(0x2013)));
+    } else if (w == "emspace") {
+        sink(QString(QChar(0x2003)));
+    } else if (w == "enspace") {
+        sink(QString(QChar(0x2002)));
+    } else if (w == "qmspace") {
+        sink(QString(QChar(0x2005)));
+    } else if (w == "bullet") {
+        sink(QString(QChar(0x2022)));
+    } else if (w == "lquote") {
+        sink(QString(QChar(0x2018)));
+    } else if (w == "rquote") {
+        sink(QString(QChar(0x2019)));
+    } else if (w == "ldblquote") {
+        sink(QString(QChar(0x201C)));
+    } else if (w == "rdblquote") {
+        sink(QString(QChar(0x201D)));
+    } else if (w == "zwj") {
+        sink(QString(QChar(0x200D)));
+    } else if (w == "zwnj") {
+        sink(QString(QChar(0x200C)));
+    } else if (w == "ltrmark") {
+        sink(QString(QChar(0x200E)));
+    } else if (w == "rtlmark") {
+        sink(QString(QChar(0x200F)));
+    }
+}
+
+void Reader::symbol(char s) {
+    if (s == '*') {
+        star_ = true;
+        return;
+    }
+    star_ = false;
+    if (g().dest == Dest::Skip)
+        return;
+    if (skip_ > 0) {
+        --skip_;
+        return;
+    }
+    switch (s) {
+    case '\\':
+    case '{':
+    case '}': {
+        const char ch = s;
+        text(QByteArrayView(&ch, 1));
+        return;
+    }
+    case '~':
+        flushBytes();
+        sink(QString(QChar(0xA0)));
+        return;
+    case '-':
+        flushBytes();
+        sink(QString(QChar(0xAD)));
+        return;
+    case '_':
+        flushBytes();
+        sink(QString(QChar(0x2011)));
+        return;
+    default:
+        return; // \: \| and unknown symbols carry nothing the editor keeps
+    }
+}
+
+bool Reader::run(QByteArrayView input, QString* error) {
+    if (input.size() > kMaxDocumentBytes)
+        return fail(error, QStringLiteral("The document is larger than %1 MB.").arg(kMaxDocumentBytes >> 20));
+    RtfTokenizer tok(input);
+    stack_.reserve(64);
+    runState_.font = -2;
+    bool started = false;
+    for (;;) {
+        const RtfToken t = tok.next();
+        if (t.kind == RtfToken::End)
+            break;
+        if (!started) {
+            // The reader's whole document is the first group; a group state exists from its brace on.
+            if (t.kind != RtfToken::GroupOpen)
+                continue;
+            started = true;
+            stack_.push_back(Group());
+            continue;
+        }
+        if (done_)
+            break; // what follows the last brace is not part of the document
+        switch (t.kind) {
+        case RtfToken::GroupOpen:
+            flushBytes();
+            skip_ = 0;
+            if (int(stack_.size()) >= kMaxGroupDepth)
+                return fail(
+                    error,
+                    QStringLiteral("The document nests groups more than %1 deep.").arg(kMaxGroupDepth));
+            stack_.push_back(stack_.back());
+            star_ = false;
+            break;
+        case RtfToken::GroupClose:
+            star_ = false;
+            closeGroup();
+            break;
+        case RtfToken::Word:
+            word(t);
+            break;
+        case RtfToken::Symbol:
+            symbol(t.symbol);
+            break;
+        case RtfToken::Hex: {
+            star_ = false;
+            const Dest d = g().dest;
+            if (d == Dest::Skip)
+                break;
+            if (d == Dest::Pict) {
+                if (skip_ > 0)
+                    --skip_;
+                break;
+            }
+            if (skip_ > 0) {
+                --skip_;
+                break;
+            }
+            const char b = char(t.hex);
+            text(QByteArrayView(&b, 1));
+            break;
+        }
+        case RtfToken::Text: {
+            star_ = false;
+            const Dest d = g().dest;
+            if (d == Dest::Skip)
+                break;
+            if (d == Dest::Pict)
+                pictText(t.data);
+            else
+                text(t.data);
+            break;
+        }
+        case RtfToken::Binary:
+            star_ = false;
+            if (g().dest == Dest::Pict && !pict_.tooBig) {
+                if (pict_.data.size() + t.data.size() > kMaxPictureBytes) {
+                    pict_.tooBig = true;
+                    pict_.data.clear();
+                } else {
+                    pict_.data.append(t.data.data(), t.data.size());
+                }
+            } else if (skip_ > 0) {
+                --skip_;
+            }
+            break;
+        case RtfToken::End:
+            break;
+        }
+        if (tableTooBig_)
+            return fail(error,
+                        QStringLiteral("The document's tables have more than %1 cells.").arg(kMaxTableCells));
+    }
+    // A truncated document still shows what it holds: open groups end here.
+    if (stack_.empty())
+        stack_.push_back(Group());
+    while (stack_.size() > 1)
+        closeGroup();
+    flushBytes();
+    if (!para_.empty() || !fallback_.empty())
+        endParagraph(false);
+    flushTable();
+    if (tableTooBig_)
+        return fail(error,
+                    QStringLiteral("The document's tables have more than %1 cells.").arg(kMaxTableCells));
+    return true;
+}
+
+} // namespace
 
 bool readRtf(const QByteArray& bytes, QTextDocument& doc, QString* error) {
     doc.clear();
     if (!bytes.startsWith("{\\rtf")) {
         if (error)
-            *error = QStringLiteral("not RTF");
+            *error = QStringLiteral("The bytes are not rich text.");
         return false;
     }
-    doc.setPlainText(QString::fromLatin1(bytes));
-    return true;
-}
-
-LoadResult loadDocument(const QByteArray& bytes, QTextDocument& doc) {
-    QString error;
-    if (readRtf(bytes, doc, &error))
-        return {LoadKind::RichText, {}};
-    doc.setPlainText(QString::fromLatin1(bytes));
-    return {LoadKind::PlainText, {}};
+    const bool undo = doc.isUndoRedoEnabled();
+    doc.setUndoRedoEnabled(false);
+    bool ok;
+    {
+        QTextCursor edit(&doc);
+        edit.beginEditBlock();
+        Reader r(doc);
+        ok = r.run(QByteArrayView(bytes), error);
+        edit.endEditBlock();
+    }
+    if (!ok)
+        doc.clear();
+    doc.setUndoRedoEnabled(undo);
+    return ok;
 }
 
 } // namespace richtext

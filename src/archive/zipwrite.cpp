@@ -1,0 +1,295 @@
+#include "zipmaster.h"
+
+#include "zipmaster_p.h"
+#include "zipmessages.h"
+#include "zipnames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <zip.h>
+
+namespace archive {
+
+namespace {
+
+void onProgress(zip_t*, double, void* state) {
+    static_cast<const ZipMaster::Impl*>(state)->step();
+}
+
+// libzip writes the new archive to a temporary file beside the old one and renames it over the
+// old one only when complete; a failed close leaves the old archive as it was.
+bool commit(zip_t* za, const ZipMaster::Impl* d, QString& reason) {
+    zip_register_progress_callback_with_state(za, 0.01, onProgress, nullptr, const_cast<ZipMaster::Impl*>(d));
+    if (zip_close(za) == 0)
+        return true;
+    reason = QString::fromLocal8Bit(zip_strerror(za));
+    zip_discard(za); // also removes the temporary file
+    return false;
+}
+
+// libzip does not flush; make the renamed archive durable before we report success.
+void syncToDisk(const QString& path) {
+    const QByteArray file = QFile::encodeName(path);
+    int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+struct Opened {
+    zip_t* za = nullptr;
+    ZipDirectoryReader::Result dir;
+    int error = ZipMaster::NoError;
+};
+
+// Reads the archive's directory afresh (it is what libzip's indices refer to) and opens it for
+// changing. A missing archive is created only when `create`.
+Opened openForChange(ZipMaster::Impl* d, bool create) {
+    Opened o;
+    o.dir = ZipDirectoryReader::read(d->name, [d] { d->step(); });
+    using O = ZipDirectoryReader::Outcome;
+    switch (o.dir.outcome) {
+    case O::Missing:
+        if (!create) {
+            d->message(zipmsg::NoZipFile);
+            o.error = ZipMaster::NoZipFile;
+            return o;
+        }
+        break;
+    case O::Unreadable:
+        d->message(zipmsg::CannotOpen);
+        o.error = ZipMaster::CannotOpen;
+        return o;
+    case O::NotZip:
+        // Never replace a file that is no archive.
+        d->message(zipmsg::NotValidZip);
+        o.error = ZipMaster::NotAZip;
+        return o;
+    case O::Damaged:
+        for (const QString& text : o.dir.messages)
+            d->message(text);
+        o.error = o.dir.outOfMemory ? ZipMaster::OutOfMemory : ZipMaster::DirectoryDamaged;
+        return o;
+    case O::Read:
+        break; // its warnings were shown when the directory was read
+    }
+    int err = 0;
+    o.za =
+        zip_open(QFile::encodeName(d->name).constData(), o.dir.outcome == O::Missing ? ZIP_CREATE : 0, &err);
+    if (!o.za) {
+        d->message(zipmsg::archiveFailed(zipmsg::libzipText(err)));
+        o.error = err == ZIP_ER_MEMORY ? ZipMaster::OutOfMemory : ZipMaster::CannotOpen;
+        return o;
+    }
+    if (zip_get_num_entries(o.za, 0) != zip_int64_t(o.dir.records.size())) {
+        zip_discard(o.za);
+        o.za = nullptr;
+        d->message(zipmsg::archiveFailed(zipmsg::libzipText(ZIP_ER_INCONS)));
+        o.error = ZipMaster::DirectoryDamaged;
+    }
+    return o;
+}
+
+bool storedBySuffix(const QString& path, const QStringList& suffixes) {
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.isEmpty())
+        return false;
+    for (const QString& s : suffixes) {
+        QString bare = s;
+        if (bare.startsWith(QLatin1Char('.')))
+            bare.remove(0, 1);
+        if (bare.compare(suffix, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int ZipMaster::addFiles() {
+    if (busy())
+        return BusyRefused;
+    BusyScope scope(d, Impl::Op::Add);
+    if (d->name.isEmpty()) {
+        d->message(zipmsg::NoZipFile);
+        return NoZipFile;
+    }
+    if (d->specArgs.isEmpty()) {
+        d->message(zipmsg::nothingToDo());
+        return NothingToDo;
+    }
+    Opened o = openForChange(d, true);
+    if (!o.za)
+        return o.error;
+    zip_t* za = o.za;
+    auto discard = qScopeGuard([&za] {
+        if (za)
+            zip_discard(za);
+    });
+    const QStringList files = std::exchange(d->specArgs, {});
+
+    QByteArray password;
+    auto wipePassword = qScopeGuard([&password] { wipe(password); });
+    if (d->options & AddEncrypt) {
+        QList<QByteArray> encodings = passwordEncodings(d->password);
+        password = encodings.value(0);
+        for (qsizetype i = 1; i < encodings.size(); ++i)
+            wipe(encodings[i]);
+        if (password.isEmpty()) {
+            const std::optional<QString> typed =
+                d->prompter ? d->prompter->askPassword(zipmsg::PasswordTitle, zipmsg::PasswordPrompt)
+                            : std::nullopt;
+            if (!typed || typed->isEmpty())
+                return Cancelled; // never store an entry unencrypted that was asked to be encrypted
+            QList<QByteArray> typedEnc = passwordEncodings(*typed);
+            password = typedEnc.value(0);
+            for (qsizetype i = 1; i < typedEnc.size(); ++i)
+                wipe(typedEnc[i]);
+        }
+    }
+
+    // Names as the listing shows them, by libzip index; entries added here join the list.
+    QList<QPair<QString, zip_int64_t>> names;
+    for (const ZipDirEntry& e : std::as_const(o.dir.entries))
+        names.append({e.fileName, e.index});
+
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        QFile probe(file);
+        if (!info.isFile() || !probe.open(QIODevice::ReadOnly)) {
+            d->message(zipmsg::fileToAddUnreadable(file));
+            return FileUnreadable;
+        }
+        probe.close();
+        const QString entryName = info.fileName();
+        const QByteArray utf8 = entryName.toUtf8();
+        zip_source_t* src = zip_source_file(za, QFile::encodeName(file).constData(), 0, -1);
+        if (!src) {
+            d->message(zipmsg::fileToAddUnreadable(file));
+            return FileUnreadable;
+        }
+        // Same name (as the lookup compares them): replace in place, so that the first match,
+        // which extraction takes, is the new data. libzip's own lookup ignores the raw-name
+        // flag, so names are compared here, by index.
+        zip_int64_t index = -1;
+        for (const auto& [name, idx] : std::as_const(names)) {
+            if (ZipNameRule::sameName(name, entryName)) {
+                index = idx;
+                break;
+            }
+        }
+        bool ok;
+        if (index >= 0) {
+            ok = zip_file_replace(za, zip_uint64_t(index), src, 0) == 0;
+            if (!ok)
+                zip_source_free(src);
+            // Written again under the new name as UTF-8, so the listing reads it back exactly.
+            ok = ok && zip_file_rename(za, zip_uint64_t(index), utf8.constData(), ZIP_FL_ENC_UTF_8) == 0;
+        } else {
+            index = zip_file_add(za, utf8.constData(), src, ZIP_FL_ENC_UTF_8);
+            ok = index >= 0;
+            if (!ok)
+                zip_source_free(src);
+            else
+                names.append({entryName, index});
+        }
+        const bool stored = d->level == 0 || storedBySuffix(file, d->storeSuffixes);
+        ok = ok && zip_set_file_compression(za, zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                            stored ? 0 : zip_uint32_t(d->level)) == 0;
+        // No modification time is set: libzip 1.7 then writes traditionally encrypted entries
+        // that no reader opens.
+        if (ok && (d->options & AddEncrypt))
+            ok = zip_file_set_encryption(za, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, password.constData()) ==
+                 0;
+        if (!ok) {
+            d->message(zipmsg::writeFailed(QString::fromLocal8Bit(zip_strerror(za))));
+            return WriteFailed;
+        }
+    }
+
+    QString reason;
+    const bool written = commit(za, d, reason);
+    za = nullptr;
+    if (!written) {
+        d->message(zipmsg::writeFailed(reason));
+        return WriteFailed;
+    }
+    syncToDisk(d->name);
+    d->readDirectory();
+    return NoError;
+}
+
+int ZipMaster::deleteEntries() {
+    if (busy())
+        return BusyRefused;
+    BusyScope scope(d, Impl::Op::Delete);
+    if (d->name.isEmpty() || !QFileInfo::exists(d->name)) {
+        d->message(zipmsg::NoZipFile);
+        return NoZipFile;
+    }
+    Opened o = openForChange(d, false);
+    if (!o.za)
+        return o.error;
+    zip_t* za = o.za;
+    auto discard = qScopeGuard([&za] {
+        if (za)
+            zip_discard(za);
+    });
+    if (o.dir.spanned) {
+        d->message(zipmsg::SpannedDelete);
+        return SpannedArchive;
+    }
+    if (d->specArgs.isEmpty()) {
+        d->message(zipmsg::nothingToDo());
+        return NothingToDo;
+    }
+    const QStringList names = std::exchange(d->specArgs, {});
+    QStringList notFound;
+    int deleted = 0;
+    for (const QString& name : names) {
+        bool found = false;
+        for (const ZipDirEntry& e : std::as_const(o.dir.entries)) {
+            if (e.fileName == name) {
+                if (zip_delete(za, zip_uint64_t(e.index)) == 0)
+                    ++deleted;
+                found = true;
+            }
+        }
+        if (!found)
+            notFound << name;
+    }
+    if (deleted == 0) {
+        d->message(zipmsg::entryNotFound(notFound.join(QStringLiteral("\", \""))));
+        return EntryNotFound;
+    }
+    QString reason;
+    const bool written = commit(za, d, reason);
+    za = nullptr;
+    if (!written) {
+        d->message(zipmsg::writeFailed(reason));
+        return WriteFailed;
+    }
+    if (QFileInfo::exists(d->name))
+        syncToDisk(d->name);
+    d->readDirectory();
+    if (!notFound.isEmpty()) {
+        d->message(zipmsg::entryNotFound(notFound.join(QStringLiteral("\", \""))));
+        return EntryNotFound;
+    }
+    return NoError;
+}
+
+} // namespace archive

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QHash>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextListFormat>
+
+#include <vector>
+
+class QTextDocument;
+class QTextList;
+
+namespace richtext {
+
+// Property of a QTextListFormat holding the RTF list level (0-8) the list was read from.
+inline constexpr int kListLevelProperty = QTextFormat::UserProperty + 0x5254;
+
+struct TextRun {
+    QString text;
+    QTextCharFormat format; // a QTextImageFormat for a picture
+};
+
+struct ListRef {
+    enum Kind { None, Old, New };
+    Kind kind = None;
+    int id = 0;    // \ls number for New
+    int level = 0; // 0-based
+    QTextListFormat::Style style = QTextListFormat::ListDisc;
+};
+
+struct Paragraph {
+    QTextBlockFormat block;
+    QTextCharFormat mark; // the format at the paragraph mark: empty lines keep their height
+    std::vector<TextRun> runs;
+    ListRef list;
+    bool empty() const { return runs.empty(); }
+};
+
+struct CellDef {
+    int right = 0;                             // twips from the row's origin
+    bool mergeFirst = false, merged = false;   // \clmgf, \clmrg
+    bool vMergeFirst = false, vMerged = false; // \clvmgf, \clvmrg
+    int border = 0;                            // widest border in twips, 0 = none
+};
+
+struct RowDef {
+    std::vector<CellDef> cells;
+    int left = 0;
+    int gap = 0;
+    Qt::Alignment align = Qt::AlignLeft;
+};
+
+struct TableCell {
+    std::vector<Paragraph> paragraphs;
+};
+
+struct TableRow {
+    RowDef def;
+    std::vector<TableCell> cells;
+};
+
+// Puts paragraphs and whole tables into a document through one cursor. Tables are created once at
+// their full size: growing a table row by row costs time that grows with its size.
+class DocBuilder {
+public:
+    explicit DocBuilder(QTextDocument& doc);
+    void paragraph(const Paragraph& p);
+    // False when the cell budget is spent; the table is then dropped.
+    bool table(std::vector<TableRow>& rows);
+    qsizetype cellsCreated() const { return cells_; }
+
+private:
+    void writeParagraph(QTextCursor& c, const Paragraph& p, bool fresh);
+    QTextDocument& doc_;
+    QTextCursor cursor_;
+    bool fresh_ = true; // the cursor's block is still unused
+    QHash<qint64, QTextList*> newLists_;
+    QHash<qint64, QTextList*> oldLists_; // \pn lists end where an unnumbered paragraph comes
+    qsizetype cells_ = 0;
+};
+
+} // namespace richtext

@@ -1,0 +1,690 @@
+#include "testprompter.h"
+#include "zipdirectory.h"
+#include "zipmaster.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <zip.h>
+
+using archive::ZipMaster;
+
+namespace {
+
+const QString CannotOpen = QStringLiteral("Zip file could not be opened");
+const QString NotValid = QStringLiteral("This archive is not a valid Zip archive");
+const QString NoZipFile = QStringLiteral("Error - no zip file specified!");
+
+QString fixture(const QString& name) {
+    return qEnvironmentVariable("ZORLANT_FIXTURES") + QStringLiteral("/zip/") + name;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(data), data.size());
+}
+
+QStringList names(const ZipMaster& zm) {
+    QStringList out;
+    for (const archive::ZipDirEntry& e : zm.dirEntries())
+        out << e.fileName;
+    return out;
+}
+
+// Offsets inside the end record and the central headers of an archive.
+int endRecord(const QByteArray& z) {
+    return int(z.lastIndexOf("PK\x05\x06"));
+}
+int centralHeader(const QByteArray& z, int n) {
+    int at = int(z.indexOf("PK\x01\x02"));
+    while (n-- > 0)
+        at = int(z.indexOf("PK\x01\x02", at + 4));
+    return at;
+}
+void put16(QByteArray& z, int at, quint16 v) {
+    z[at] = char(v & 0xff);
+    z[at + 1] = char(v >> 8);
+}
+void put32(QByteArray& z, int at, quint32 v) {
+    put16(z, at, quint16(v & 0xffff));
+    put16(z, at + 2, quint16(v >> 16));
+}
+
+// Damage made at run time to a copy of the Info-ZIP fixture.
+QByteArray damage(const QString& how) {
+    QByteArray z = readAll(fixture(QStringLiteral("infozip.zip")));
+    const int eocd = endRecord(z);
+    const int last = centralHeader(z, 4);
+    if (how == QLatin1String("cd offset past the end"))
+        put32(z, eocd + 16, quint32(z.size() + 100));
+    else if (how == QLatin1String("name past the directory"))
+        put16(z, last + 28, 0x4000);
+    else if (how == QLatin1String("comment past the directory"))
+        put16(z, last + 32, 0x4000);
+    else if (how == QLatin1String("garbage after the end record"))
+        z.append("trailing bytes");
+    else if (how == QLatin1String("entry count wrong"))
+        put16(z, eocd + 10, 3);
+    else if (how == QLatin1String("entry claims 4 GB"))
+        put32(z, centralHeader(z, 0) + 24, 0xfffffff0u);
+    return z;
+}
+
+} // namespace
+
+class TestZipMaster : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void directory_data();
+    void directory();
+    void directoryDamage_data();
+    void directoryDamage();
+    void extract_data();
+    void extract();
+    void extractPasswordBox();
+    void extractWrongPasswordPassingCheck();
+    void extractFailures();
+    void extractRefusesHugeEntry();
+    void addCreatesEncryptedEntry();
+    void addedEntryOpensInPeers();
+    void addReplacesSameName_data();
+    void addReplacesSameName();
+    void addFailures();
+    void deleteEntries();
+    void deleteFailures();
+    void busyRefusesSecondOperation();
+
+private:
+    QTemporaryDir tmp_;
+    TestPrompter prompter_;
+    QString copy(const QString& fixtureName);
+};
+
+void TestZipMaster::init() {
+    prompter_ = TestPrompter();
+    QVERIFY(tmp_.isValid());
+}
+
+QString TestZipMaster::copy(const QString& fixtureName) {
+    static int n = 0;
+    const QString path = tmp_.filePath(QStringLiteral("%1-%2").arg(++n).arg(fixtureName));
+    QFile::remove(path);
+    if (!QFile::copy(fixture(fixtureName), path))
+        return {};
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+void TestZipMaster::directory_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("nameKept");
+
+    QTest::newRow("Info-ZIP: stored order, both case variants")
+        << "infozip.zip" << QStringList{"b.txt", "A.rtf", "c.txt", "Notes.txt", "NOTES.txt"} << QStringList{}
+        << true;
+    QTest::newRow("7-Zip ZipCrypto") << "7z-zipcrypto.zip" << QStringList{"A.rtf", "b.txt"} << QStringList{}
+                                     << true;
+    QTest::newRow("7-Zip AES") << "7z-aes.zip" << QStringList{"A.rtf", "b.txt"} << QStringList{} << true;
+    QTest::newRow("UTF-8 flagged names")
+        << "utf8-names.zip" << QStringList{u"Öğrenci Notları.txt"_qs, u"İçerik ŞUBAT.txt"_qs} << QStringList{}
+        << true;
+    QTest::newRow("host bytes pick code page 857 or 1254")
+        << "host0-cp857.zip"
+        << QStringList{u"00-Program Hakları"_qs, u"ŞİRKET ÖDEMELERİ"_qs, u"Gider Çizelgesi"_qs,
+                       u"Ağaç Işık"_qs, u"Düzeltme Kaydı"_qs}
+        << QStringList{} << true;
+    QTest::newRow("folders left out, slashes turned")
+        << "folders.zip" << QStringList{"docs\\top.txt", "docs\\sub\\deep.txt"} << QStringList{} << true;
+    QTest::newRow("missing file: no message") << "nothere.zip" << QStringList{} << QStringList{} << true;
+    QTest::newRow("not a zip") << "notzip.zip" << QStringList{} << QStringList{NotValid} << true;
+    QTest::newRow("shorter than an end record")
+        << "short.zip" << QStringList{} << QStringList{NotValid} << true;
+    QTest::newRow("truncated, end record lost")
+        << "truncated.zip" << QStringList{} << QStringList{NotValid} << true;
+    QTest::newRow("damaged central directory: name cleared")
+        << "damaged-cd.zip" << QStringList{} << QStringList{"A central header signature is wrong"} << false;
+    QTest::newRow("a folder cannot be opened")
+        << "." << QStringList{} << QStringList{CannotOpen, NotValid} << true;
+}
+
+void TestZipMaster::directory() {
+    QFETCH(QString, file);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, nameKept);
+    ZipMaster zm;
+    zm.setPrompter(&prompter_);
+    const QString path = file == QLatin1String(".") ? tmp_.path() : fixture(file);
+    zm.setZipFileName(path);
+    QCOMPARE(names(zm), expected);
+    QCOMPARE(zm.entryCount(), expected.size());
+    QCOMPARE(prompter_.messages, messages);
+    QCOMPARE(zm.zipFileName(), nameKept ? path : QString());
+    if (nameKept && !expected.isEmpty())
+        QVERIFY(prompter_.events >= expected.size()); // events ran after every entry read
+}
+
+void TestZipMaster::directoryDamage_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("cd offset past the end")
+        << "cd offset past the end" << QStringList{"Seek error reading Zip archive!"} << 0;
+    QTest::newRow("name past the directory")
+        << "name past the directory" << QStringList{"Error while reading a central file name"} << 0;
+    QTest::newRow("comment past the directory")
+        << "comment past the directory" << QStringList{"Error while reading a file comment"} << 0;
+    QTest::newRow("garbage after the end record: warned, read on")
+        << "garbage after the end record" << QStringList{"Warning - Garbage at the end of the zipfile!"} << 5;
+    QTest::newRow("entry count wrong: warned, read on")
+        << "entry count wrong" << QStringList{"Warning - Error in zip structure!"} << 5;
+}
+
+void TestZipMaster::directoryDamage() {
+    QFETCH(QString, how);
+    QFETCH(QStringList, messages);
+    QFETCH(int, entries);
+    const QString path = tmp_.filePath(QStringLiteral("damaged.zip"));
+    writeAll(path, damage(how));
+    ZipMaster zm;
+    zm.setPrompter(&prompter_);
+    zm.setZipFileName(path);
+    QCOMPARE(prompter_.messages, messages);
+    QCOMPARE(zm.entryCount(), entries);
+    QCOMPARE(zm.zipFileName(), entries ? path : QString());
+}
+
+void TestZipMaster::extract_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QByteArray>("content"); // null: no stream
+
+    QTest::newRow("case-insensitive match") << "infozip.zip"
+                                            << "a.RTF" << QByteArray("{\\rtf1\\ansi first}\n");
+    QTest::newRow("first of two case variants, asked by the second")
+        << "infozip.zip"
+        << "NOTES.txt" << QByteArray("mixed case, stored first\n");
+    QTest::newRow("7-Zip ZipCrypto") << "7z-zipcrypto.zip"
+                                     << "b.txt" << QByteArray("second\n");
+    QTest::newRow("7-Zip AES") << "7z-aes.zip"
+                               << "A.rtf" << QByteArray("{\\rtf1\\ansi first}\n");
+    QTest::newRow("code page 857 name, Turkish case")
+        << "host0-cp857.zip" << u"00-PROGRAM HAKLARI"_qs << QByteArray("text of 0\n");
+    QTest::newRow("UTF-8 name") << "utf8-names.zip" << u"içerik şubat.txt"_qs << QByteArray("iki\n");
+    QTest::newRow("name with backslash") << "folders.zip"
+                                         << "docs\\sub\\deep.txt" << QByteArray("deep\n");
+    QTest::newRow("missing entry") << "infozip.zip"
+                                   << "nope.txt" << QByteArray();
+    QTest::newRow("empty name") << "infozip.zip"
+                                << "" << QByteArray();
+    QTest::newRow("folder entry is not an entry") << "folders.zip"
+                                                  << "docs\\" << QByteArray();
+}
+
+void TestZipMaster::extract() {
+    QFETCH(QString, file);
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, content);
+    ZipMaster zm;
+    zm.setPrompter(&prompter_);
+    zm.setZipFileName(fixture(file));
+    zm.setPassword(QStringLiteral("secret"));
+    archive::ZipStream* s = zm.extractEntryToStream(entry);
+    QCOMPARE(prompter_.messages, QStringList{});
+    QVERIFY(prompter_.passwordBoxes.isEmpty());
+    if (content.isNull()) {
+        QVERIFY(!s);
+        return;
+    }
+    QVERIFY(s);
+    QCOMPARE(s->pos(), 0);
+    QCOMPARE(s->readAll(), content);
+    // The same stream object every time, at its start.
+    QCOMPARE(zm.extractEntryToStream(entry), s);
+    QCOMPARE(s->pos(), 0);
+}
+
+void TestZipMaster::extractPasswordBox() {
+    struct Case {
+        const char* what;
+        std::optional<QString> answer;
+        bool withPrompter;
+        bool stream;
+    };
+    const Case cases[] = {
+        {"box cancelled", std::nullopt, true, false},
+        {"box answered rightly", QStringLiteral("secret"), true, true},
+        {"box answered wrongly", QStringLiteral("nope"), true, false},
+        {"no prompter: the box counts as cancelled", QStringLiteral("secret"), false, false},
+    };
+    for (const Case& c : cases) {
+        TestPrompter p;
+        p.passwordAnswer = c.answer;
+        ZipMaster zm;
+        if (c.withPrompter)
+            zm.setPrompter(&p);
+        zm.setZipFileName(fixture(QStringLiteral("infozip.zip")));
+        zm.setPassword(QStringLiteral("wrong"));
+        archive::ZipStream* s = zm.extractEntryToStream(QStringLiteral("A.rtf"));
+        QVERIFY2(bool(s) == c.stream, c.what);
+        if (s)
+            QCOMPARE(s->readAll(), QByteArray("{\\rtf1\\ansi first}\n"));
+        if (c.withPrompter) {
+            QCOMPARE(p.passwordBoxes.size(), 1);
+            QCOMPARE(p.passwordBoxes[0].first, QStringLiteral("Password"));
+            QCOMPARE(p.passwordBoxes[0].second, QStringLiteral("Enter Password "));
+        }
+        QVERIFY2(p.messages.isEmpty(), c.what);
+    }
+}
+
+void TestZipMaster::extractWrongPasswordPassingCheck() {
+    // Find a wrong password that passes the one-byte check of traditional encryption; only the
+    // CRC at the end of the data tells it from the right one.
+    const QString path = fixture(QStringLiteral("infozip.zip"));
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, nullptr);
+    QVERIFY(za);
+    const zip_int64_t index = zip_name_locate(za, "b.txt", 0);
+    QVERIFY(index >= 0);
+    QByteArray passing;
+    for (int i = 0; i < 20000 && passing.isEmpty(); ++i) {
+        const QByteArray candidate = "x" + QByteArray::number(i);
+        if (zip_file_t* zf = zip_fopen_index_encrypted(za, zip_uint64_t(index), 0, candidate.constData())) {
+            zip_fclose(zf);
+            passing = candidate;
+        }
+    }
+    zip_discard(za);
+    QVERIFY(!passing.isEmpty());
+
+    ZipMaster zm;
+    zm.setPrompter(&prompter_);
+    zm.setZipFileName(path);
+    zm.setPassword(QStringLiteral("secret"));
+    archive::ZipStream* s = zm.extractEntryToStream(QStringLiteral("c.txt"));
+    QVERIFY(s);
+    const QByteArray before = s->data();
+    zm.setPassword(QString::fromLatin1(passing));
+    QVERIFY(!zm.extractEntryToStream(QStringLiteral("b.txt")));
+    QCOMPARE(prompter_.passwordBoxes.size(), 1); // treated as a wrong password
+    QCOMPARE(prompter_.messages, QStringList{});
+    QCOMPARE(s->data(), before); // what it decrypted is never shown
+}
+
+void TestZipMaster::extractFailures() {
+    {
+        ZipMaster zm;
+        zm.setPrompter(&prompter_);
+        QVERIFY(!zm.extractEntryToStream(QStringLiteral("A.rtf")));
+        QCOMPARE(prompter_.messages, QStringList{NoZipFile});
+    }
+    {
+        // The archive went away after the listing: the component reads again and says so.
+        prompter_.messages.clear();
+        const QString path = copy(QStringLiteral("infozip.zip"));
+        ZipMaster zm;
+        zm.setPrompter(&prompter_);
+        zm.setZipFileName(tmp_.filePath(QStringLiteral("gone.zip")));
+        QVERIFY(!zm.extractEntryToStream(QStringLiteral("A.rtf")));
+        QCOMPARE(prompter_.messages, QStringList{CannotOpen});
+        QVERIFY(QFile::remove(path));
+    }
+    {
+        // A file that is no archive: the second reading's own message stands alone.
+        prompter_.messages.clear();
+        ZipMaster zm;
+        zm.setPrompter(&prompter_);
+        zm.setZipFileName(fixture(QStringLiteral("notzip.zip")));
+        QVERIFY(!zm.extractEntryToStream(QStringLiteral("A.rtf")));
+        QCOMPARE(prompter_.messages, (QStringList{NotValid, NotValid}));
+    }
+    {
+        // Data damaged inside an entry that is not encrypted: a message, no stream.
+        prompter_.messages.clear();
+        const QString path = tmp_.filePath(QStringLiteral("crc.zip"));
+        {
+            zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, nullptr);
+            static const char text[] = "plain text entry";
+            zip_source_t* src = zip_source_buffer(za, text, sizeof text - 1, 0);
+            const zip_int64_t i = zip_file_add(za, "plain.txt", src, 0);
+            zip_set_file_compression(za, zip_uint64_t(i), ZIP_CM_STORE, 0);
+            QCOMPARE(zip_close(za), 0);
+        }
+        QByteArray z = readAll(path);
+        z[int(z.indexOf("plain text entry"))] = 'X';
+        writeAll(path, z);
+        ZipMaster zm;
+        zm.setPrompter(&prompter_);
+        zm.setZipFileName(path);
+        QVERIFY(!zm.extractEntryToStream(QStringLiteral("plain.txt")));
+        QCOMPARE(prompter_.messages.size(), 1);
+        QVERIFY(prompter_.messages[0].contains(QLatin1String("plain.txt")));
+    }
+}
+
+void TestZipMaster::extractRefusesHugeEntry() {
+    const QString path = tmp_.filePath(QStringLiteral("huge.zip"));
+    writeAll(path, damage(QStringLiteral("entry claims 4 GB")));
+    ZipMaster zm;
+    zm.setPrompter(&prompter_);
+    zm.setZipFileName(path);
+    zm.setPassword(QStringLiteral("secret"));
+    QCOMPARE(zm.dirEntries().value(0).uncompressedSize, qint64(0xfffffff0u));
+    QVERIFY(!zm.extractEntryToStream(QStringLiteral("b.txt")));
+    QCOMPARE(prompter_.messages, QStringList{"Requested memory not available"});
+}
+
+void TestZipMaster::addCreatesEncryptedEntry() {
+    const QString archivePath = tmp_.filePath(QStringLiteral("new-archive.pxo"));
+    QFile::remove(archivePath);
+    QDir(tmp_.path()).mkpath(QStringLiteral("in"));
+    const QString doc = tmp_.filePath(u"in/Öğrenci Notları İşler.rtf"_qs);
+    const QByteArray text =
+        QByteArray("{\\rtf1\\ansi ").append(QByteArray("some text ").repeated(400)).append("}");
+    writeAll(doc, text);
+    const QString png = tmp_.filePath(QStringLiteral("in/picture.PNG"));
+    writeAll(png, QByteArray("not really a picture ").repeated(50));
+
+    ZipMaster zm;
+    zm.setPrompter(&prompter_);
+    zm.setZipFileName(archivePath);
+    zm.setPassword(QStringLiteral("secret"));
+    zm.setAddOptions(archive::AddEncrypt);
+    zm.setAddCompLevel(9);
+    zm.setAddStoreSuffixes({"GIF", "PNG", "ZIP"});
+    zm.fSpecArgs() << doc << png;
+    QCOMPARE(zm.addFiles(), 0);
+    QCOMPARE(prompter_.messages, QStringList{});
+    QVERIFY(zm.fSpecArgs().isEmpty());
+    // The directory was read again and shows the names exactly.
+    QCOMPARE(names(zm), (QStringList{u"Öğrenci Notları İşler.rtf"_qs, "picture.PNG"}));
+
+    const archive::ZipDirectoryReader::Result dir = archive::ZipDirectoryReader::read(archivePath);
+    QVERIFY(dir.records[0].generalFlags & 0x0800);    // UTF-8 name flag
+    QCOMPARE(dir.records[0].generalFlags & 0x1, 0x1); // encrypted
+    QCOMPARE(dir.records[0].method, quint16(ZIP_CM_DEFLATE));
+    QCOMPARE(dir.records[1].method, quint16(ZIP_CM_STORE));
+    zip_t* za = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, nullptr);
+    QVERIFY(za);
+    zip_stat_t st;
+    QCOMPARE(zip_stat_index(za, 0, 0, &st), 0);
+    QCOMPARE(st.encryption_method, quint16(ZIP_EM_TRAD_PKWARE));
+    zip_discard(za);
+
+    archive::ZipStream* s = zm.extractEntryToStream(u"öğrenci notları işler.rtf"_qs);
+    QVERIFY(s);
+    QCOMPARE(s->readAll(), text);
+    QVERIFY(prompter_.passwordBoxes.isEmpty());
+}
+
+void TestZipMaster::addedEntryOpensInPeers() {
+    const QString archivePath = tmp_.filePath(QStringLiteral("peers.pxo"));
+    QFile::remove(archivePath);
+    const QString docDir = tmp_.filePath(QStringLiteral("peerdoc"));
+    QDir().mkpath(docDir);
+    const QString doc = docDir + QStringLiteral("/Belge.rtf");
+    QByteArray text;
+    for (int i = 0; i < 2000; ++i)
+        text += "{\\rtf1 line " + QByteArray::number(i * 7919 % 1000) + "}\n";
+    writeAll(doc, text);
+    ZipMaster zm;
+    zm.setZipFileName(archivePath);
+    zm.setPassword(QStringLiteral("secret"));
+    zm.setAddOptions(archive::AddEncrypt);
+    zm.fSpecArgs() << doc;
+    QCOMPARE(zm.addFiles(), 0);
+
+    bool ranOne = false;
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    if (!unzip.isEmpty()) {
+        QProcess p;
+        p.start(unzip, {"-p", "-P", "secret", archivePath, "Belge.rtf"});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(p.readAllStandardOutput(), text);
+        ranOne = true;
+    }
+    const QString sevenZip = QStandardPaths::findExecutable(QStringLiteral("7z"));
+    if (!sevenZip.isEmpty()) {
+        QProcess p;
+        p.start(sevenZip, {"x", "-so", "-psecret", archivePath, "Belge.rtf"});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(p.readAllStandardOutput(), text);
+        ranOne = true;
+    }
+    if (!ranOne)
+        QSKIP("neither unzip nor 7z is installed");
+}
+
+void TestZipMaster::addReplacesSameName_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("same name, Info-ZIP archive")
+        << "infozip.zip"
+        << "A.rtf" << QStringList{"b.txt", "A.rtf", "c.txt", "Notes.txt", "NOTES.txt"};
+    QTest::newRow("case variant replaces the first match in place")
+        << "infozip.zip"
+        << "notes.TXT" << QStringList{"b.txt", "A.rtf", "c.txt", "notes.TXT", "NOTES.txt"};
+    QTest::newRow("code page 857 entry of an MS-DOS archive")
+        << "host0-cp857.zip" << u"00-Program Hakları"_qs
+        << QStringList{u"00-Program Hakları"_qs, u"ŞİRKET ÖDEMELERİ"_qs, u"Gider Çizelgesi"_qs,
+                       u"Ağaç Işık"_qs, u"Düzeltme Kaydı"_qs};
+}
+
+void TestZipMaster::addReplacesSameName() {
+    QFETCH(QString, file);
+    QFETCH(QString, newName);
+    QFETCH(QStringList, expected);
+    const QString path = copy(file);
+    const QString docDir = tmp_.filePath(QStringLiteral("replace"));
+    QDir().mkpath(docDir);
+    const QString doc = docDir + QLatin1Char('/') + newName;
+    writeAll(doc, "new content\n");
+    ZipMaster zm;
+    zm.setPrompter(&prompter_);
+    zm.setZipFileName(path);
+    zm.setPassword(QStringLiteral("secret"));
+    zm.setAddOptions(archive::AddEncrypt);
+    zm.fSpecArgs() << doc;
+    QCOMPARE(zm.addFiles(), 0);
+    QCOMPARE(names(zm), expected);
+    archive::ZipStream* s = zm.extractEntryToStream(newName);
+    QVERIFY(s);
+    QCOMPARE(s->readAll(), QByteArray("new content\n"));
+    // The other entries are untouched.
+    s = zm.extractEntryToStream(expected.last());
+    QVERIFY(s);
+    QVERIFY(!s->data().isEmpty());
+    QCOMPARE(prompter_.messages, QStringList{});
+}
+
+void TestZipMaster::addFailures() {
+    const QString doc = tmp_.filePath(QStringLiteral("doc.rtf"));
+    writeAll(doc, "{\\rtf1 x}");
+    struct Case {
+        const char* what;
+        QString archive;
+        QStringList files;
+        int result;
+        QStringList messages;
+    };
+    const QString notZip = copy(QStringLiteral("notzip.zip"));
+    const QString intact = copy(QStringLiteral("infozip.zip"));
+    const Case cases[] = {
+        {"no archive name", QString(), {doc}, ZipMaster::NoZipFile, {NoZipFile}},
+        {"no file names", intact, {}, ZipMaster::NothingToDo, {"Nothing to do: no file names were given"}},
+        {"a file that is no archive is never replaced",
+         notZip,
+         {doc},
+         ZipMaster::NotAZip,
+         {NotValid, NotValid}},
+        {"file to add missing",
+         intact,
+         {tmp_.filePath(QStringLiteral("absent.rtf"))},
+         ZipMaster::FileUnreadable,
+         {QStringLiteral("The file to add could not be read: \"%1\"")
+              .arg(tmp_.filePath(QStringLiteral("absent.rtf")))}},
+        {"a folder is no file to add",
+         intact,
+         {doc, tmp_.path()},
+         ZipMaster::FileUnreadable,
+         {QStringLiteral("The file to add could not be read: \"%1\"").arg(tmp_.path())}},
+    };
+    const QByteArray notZipBefore = readAll(notZip);
+    const QByteArray intactBefore = readAll(intact);
+    for (const Case& c : cases) {
+        TestPrompter p;
+        ZipMaster zm;
+        zm.setPrompter(&p);
+        zm.setZipFileName(c.archive);
+        zm.setPassword(QStringLiteral("secret"));
+        zm.setAddOptions(archive::AddEncrypt);
+        zm.fSpecArgs() = c.files;
+        QVERIFY2(zm.addFiles() == c.result, c.what);
+        QVERIFY2(p.messages == c.messages, qPrintable(p.messages.join('|')));
+    }
+    QCOMPARE(readAll(notZip), notZipBefore);
+    QCOMPARE(readAll(intact), intactBefore);
+    QCOMPARE(QDir(tmp_.path()).entryList({"*.zip.*"}, QDir::Files), QStringList{}); // no temporary left
+}
+
+void TestZipMaster::deleteEntries() {
+    const QString path = copy(QStringLiteral("folders.zip"));
+    ZipMaster zm;
+    zm.setPrompter(&prompter_);
+    zm.setZipFileName(path);
+    zm.fSpecArgs() << QStringLiteral("docs\\top.txt");
+    QCOMPARE(zm.deleteEntries(), 0);
+    QVERIFY(zm.fSpecArgs().isEmpty());
+    QCOMPARE(names(zm), QStringList{"docs\\sub\\deep.txt"});
+    QCOMPARE(zm.extractEntryToStream(QStringLiteral("docs\\sub\\deep.txt"))->readAll(), QByteArray("deep\n"));
+
+    // Only the exact name goes; the other case variant stays and still opens.
+    const QString cased = copy(QStringLiteral("infozip.zip"));
+    zm.setZipFileName(cased);
+    zm.setPassword(QStringLiteral("secret"));
+    zm.fSpecArgs() << QStringLiteral("Notes.txt");
+    QCOMPARE(zm.deleteEntries(), 0);
+    QCOMPARE(names(zm), (QStringList{"b.txt", "A.rtf", "c.txt", "NOTES.txt"}));
+    QCOMPARE(zm.extractEntryToStream(QStringLiteral("notes.txt"))->readAll(),
+             QByteArray("upper case, stored second\n"));
+    QCOMPARE(prompter_.messages, QStringList{});
+}
+
+void TestZipMaster::deleteFailures() {
+    const QString intact = copy(QStringLiteral("infozip.zip"));
+    const QByteArray before = readAll(intact);
+    struct Case {
+        const char* what;
+        QString archive;
+        QStringList names;
+        int result;
+        QStringList messages;
+        bool namesKept;
+    };
+    const Case cases[] = {
+        {"no archive name", QString(), {"b.txt"}, ZipMaster::NoZipFile, {NoZipFile}, true},
+        {"archive missing", tmp_.filePath("absent.zip"), {"b.txt"}, ZipMaster::NoZipFile, {NoZipFile}, true},
+        {"archive cannot be opened",
+         tmp_.path(),
+         {"b.txt"},
+         ZipMaster::CannotOpen,
+         // the first two come from setting the name
+         {CannotOpen, NotValid, CannotOpen},
+         true},
+        {"no such entry",
+         intact,
+         {"B.TXT"},
+         ZipMaster::EntryNotFound,
+         {"No entry named \"B.TXT\" was found in the archive"},
+         false},
+    };
+    for (const Case& c : cases) {
+        TestPrompter p;
+        ZipMaster zm;
+        zm.setPrompter(&p);
+        zm.setZipFileName(c.archive);
+        zm.fSpecArgs() = c.names;
+        QVERIFY2(zm.deleteEntries() == c.result, c.what);
+        QVERIFY2(p.messages == c.messages, qPrintable(p.messages.join('|')));
+        QVERIFY2(zm.fSpecArgs().isEmpty() != c.namesKept, c.what);
+    }
+    QCOMPARE(readAll(intact), before);
+}
+
+void TestZipMaster::busyRefusesSecondOperation() {
+    const QString path = copy(QStringLiteral("infozip.zip"));
+    const QString other = fixture(QStringLiteral("7z-aes.zip"));
+    const QString doc = tmp_.filePath(QStringLiteral("busy.rtf"));
+    writeAll(doc, "{\\rtf1 busy}");
+
+    ZipMaster zm;
+    zm.setPrompter(&prompter_);
+    zm.setPassword(QStringLiteral("secret"));
+    struct Seen {
+        int calls = 0;
+        bool busy = true, unzipBusy = false, nameIgnored = true, noStream = true;
+        int add = 0, del = 0;
+        QStringList argsAfter;
+    } seen;
+    bool expectUnzipBusy = false;
+    prompter_.onEvents = [&] {
+        ++seen.calls;
+        const QString before = zm.zipFileName();
+        zm.setZipFileName(other);
+        seen.nameIgnored = seen.nameIgnored && zm.zipFileName() == before;
+        seen.busy = seen.busy && zm.busy();
+        seen.unzipBusy = zm.unzipBusy();
+        seen.noStream = seen.noStream && !zm.extractEntryToStream(QStringLiteral("A.rtf"));
+        const QStringList saved = zm.fSpecArgs();
+        zm.fSpecArgs() = QStringList{QStringLiteral("inner")};
+        seen.add = zm.addFiles();
+        seen.del = zm.deleteEntries();
+        seen.argsAfter = zm.fSpecArgs();
+        zm.fSpecArgs() = saved;
+    };
+    auto check = [&](const char* what) {
+        QVERIFY2(seen.calls > 0, what);
+        QVERIFY2(seen.busy && seen.nameIgnored && seen.noStream, what);
+        QVERIFY2(seen.unzipBusy == expectUnzipBusy, what);
+        QVERIFY2(seen.add == ZipMaster::BusyRefused && seen.del == ZipMaster::BusyRefused, what);
+        QVERIFY2(seen.argsAfter == QStringList{"inner"}, what); // a refusal keeps the names
+        seen = Seen();
+    };
+
+    zm.setZipFileName(path);
+    QCOMPARE(zm.zipFileName(), path);
+    check("directory read");
+    expectUnzipBusy = true;
+    QVERIFY(zm.extractEntryToStream(QStringLiteral("A.rtf")));
+    check("extraction");
+    expectUnzipBusy = false;
+    zm.setAddOptions(archive::AddEncrypt);
+    zm.fSpecArgs() << doc;
+    QCOMPARE(zm.addFiles(), 0);
+    check("add");
+    zm.fSpecArgs() << QStringLiteral("busy.rtf");
+    QCOMPARE(zm.deleteEntries(), 0);
+    check("delete");
+    QVERIFY(!zm.busy());
+    QCOMPARE(prompter_.messages, QStringList{});
+}
+
+QTEST_GUILESS_MAIN(TestZipMaster)
+#include "tst_zipmaster.moc"
