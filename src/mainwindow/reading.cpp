@@ -187,6 +187,7 @@ void TForm3::LoadEditorFromStream(archive::ZipStream* stream) {
     RichEdit1->setDocument(document);
     // Text without a font of its own keeps the editor's default attributes.
     document->setDefaultFont(defaultFont);
+    document->setModified(false); // a freshly loaded document holds no edits
     m_loadedDocument = document;
     if (previous)
         previous->deleteLater();

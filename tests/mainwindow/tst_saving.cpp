@@ -219,10 +219,14 @@ private slots:
     void savedEntryIsRtfThatPeersReadBack() {
         Saver s;
         QVERIFY(s.open());
+        // The component encrypts with the password's code-page bytes, and unzip takes the command
+        // line's UTF-8 bytes: they agree for an ASCII password, such as the default one.
+        const QString password = QStringLiteral("velkur2004");
+        qputenv("ZORLANT_ARCHIVE_PASSWORD", password.toUtf8());
         const QString text = QStringLiteral("Çalışma özeti: ĞÜŞİÖÇ ğüşıöç; 100 Kasa, 102 Bankalar.");
         s.save(QStringLiteral("özet.txt"), text);
         QCOMPARE(s.stored(), QStringList{"özet.txt"});
-        const QByteArray bytes = s.fx.unzipEntry(PersonalArchive, QStringLiteral("özet.txt"));
+        const QByteArray bytes = s.fx.unzipEntry(PersonalArchive, QStringLiteral("özet.txt"), password);
         QVERIFY2(bytes.startsWith("{\\rtf"), bytes.left(40).constData());
         QTextDocument doc;
         QVERIFY(richtext::readRtf(bytes, doc));

@@ -57,7 +57,11 @@ public:
     bool makeZip(const QString& archive, const QList<Entry>& entries, const QString& password = Password) {
         QFile::remove(archive);
         QTemporaryDir staging(m_root.path() + QStringLiteral("/staging-XXXXXX"));
-        QStringList args{QStringLiteral("-q"), QStringLiteral("-X"), QStringLiteral("-P"), password,
+        QStringList args{QStringLiteral("-q"),
+                         QStringLiteral("-X"),
+                         QStringLiteral("-UN=UTF8"),
+                         QStringLiteral("-P"),
+                         password,
                          QDir(cwd()).absoluteFilePath(archive)};
         for (const Entry& e : entries) {
             const QString path = staging.path() + QLatin1Char('/') + e.name;
@@ -71,7 +75,42 @@ public:
             }
             args << e.name;
         }
-        return run(QStringLiteral("zip"), args, staging.path());
+        return run(QStringLiteral("zip"), args, staging.path()) && markUtf8(archive);
+    }
+
+    // Info-ZIP stores the names in the locale's UTF-8 without saying so; set the UTF-8 flag of
+    // every entry so that readers take them as UTF-8 and not as the code page of their host.
+    static bool markUtf8(const QString& archive) {
+        QFile f(archive);
+        if (!f.open(QIODevice::ReadWrite))
+            return false;
+        QByteArray b = f.readAll();
+        const qsizetype end = b.lastIndexOf(QByteArray("PK\x05\x06", 4));
+        if (end < 0 || end + 22 > b.size())
+            return false;
+        const auto u16 = [&b](qsizetype at) {
+            return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
+        };
+        const auto u32 = [&b, &u16](qsizetype at) {
+            return quint32(u16(at)) | quint32(u16(at + 2)) << 16;
+        };
+        const auto setFlag = [&b, &u16](qsizetype at) {
+            const quint16 flags = u16(at) | 0x0800;
+            b[at] = char(flags & 0xff);
+            b[at + 1] = char(flags >> 8);
+        };
+        qsizetype at = u32(end + 16);
+        for (int i = 0, n = u16(end + 10); i < n; ++i) {
+            if (at + 46 > b.size() || b.mid(at, 4) != QByteArray("PK\x01\x02", 4))
+                return false;
+            setFlag(at + 8);
+            const qsizetype local = u32(at + 42);
+            if (local + 30 > b.size() || b.mid(local, 4) != QByteArray("PK\x03\x04", 4))
+                return false;
+            setFlag(local + 6);
+            at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+        }
+        return f.seek(0) && f.write(b) == b.size();
     }
 
     // Runs a program in dir (the current directory when empty) in a UTF-8 locale; true on exit 0.
