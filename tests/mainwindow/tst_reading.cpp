@@ -161,6 +161,21 @@ private slots:
         QCOMPARE(r.text(), QStringLiteral("Duz metin, RTF degil.\nIkinci satir."));
     }
 
+    // Bytes that are neither rich nor plain text end the click in the error box, before Edit3.
+    void unreadableEntryFailsToLoad() {
+        Reader r;
+        QVERIFY(r.open({{"ikili", QByteArray("PK\x03\x04\0\0ikili veri", 16)}}));
+        const QString edit3 = r.form->Edit3->text();
+        r.press(3); // "ikili"
+        QCOMPARE(r.log.requests.size(), 1);
+        QCOMPARE(r.log.requests.first().kind, DialogRequest::Kind::Error);
+        QCOMPARE(r.log.texts(), QStringList{"Failed to Load Stream."});
+        QCOMPARE(r.text(), QString());
+        QCOMPARE(r.form->Edit3->text(), edit3);
+        r.press(0);
+        QCOMPARE(r.text(), QStringLiteral("birinci belge"));
+    }
+
     void loadKeepsEditorDefaultFont() {
         Reader r;
         QVERIFY(r.open());
