@@ -588,6 +588,7 @@ void Reader::word(const RtfToken& t) {
     const int p = t.param;
     const bool on = !t.hasParam || p != 0;
     Group& gr = g();
+    flushBytes();
 
     Dest d;
     if (destinationOf(w, d)) {
@@ -720,7 +721,8 @@ void Reader::word(const RtfToken& t) {
 
     // \uN and the characters it stands for; all others end the pending bytes first.
     if (w == "u") {
-        flushBytes();
+        if (!t.hasParam)
+            return;
         const char16_t ch = char16_t(p < 0 ? p + 65536 : p);
         sink(QString(QChar(ch)));
         skip_ = gr.uc;
