@@ -278,6 +278,81 @@ private slots:
         QCOMPARE(form.RichEdit1->toPlainText(), QString::fromLatin1(StartText));
         QCOMPARE(log.texts(), QStringList{});
     }
+
+    // Re-entry: an entry click, a save or a delete while a section change works leaves the window
+    // on one section whole, and the component refuses what it cannot do.
+    void commandDuringSectionChangeLeavesOneSection_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("endsOn");
+        QTest::newRow("entry click") << "click" << ConceptsArchive;
+        QTest::newRow("save, refused") << "save" << ConceptsArchive;
+        // The delete button is enabled only once the personal section is opening: press it during
+        // that section change's start document.
+        QTest::newRow("delete, refused") << "delete" << PersonalArchive;
+    }
+    void commandDuringSectionChangeLeavesOneSection() {
+        QFETCH(QString, command);
+        QFETCH(QString, endsOn);
+        ZipFolder fx;
+        DialogLog log;
+        QVERIFY(makeHelp(fx));
+        QVERIFY(fx.makeZip(ConceptsArchive, {{"Kavram 1", rtf("1")}, {"Kavram 2", rtf("2")}}));
+        QVERIFY(fx.makeZip(PersonalArchive, {{"Ajanda", rtf("a")}, {"Notlar", rtf("n")}}));
+
+        TForm3 expected(TForm3::Options{false});
+        if (endsOn == PersonalArchive)
+            expected.SpeedButton6Click();
+        else
+            expected.Anonimzorlant1Click();
+
+        TForm3 form(TForm3::Options{false});
+        const bool personal = endsOn == PersonalArchive;
+        if (personal)
+            form.Anonimzorlant1Click();
+        else
+            form.SpeedButton6Click();
+        form.ListBox1->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+        form.Edit1->setText(QStringLiteral("Yeni not"));
+        HookPrompter prompter;
+        form.ZipMaster1->setPrompter(&prompter);
+        archive::ZipMaster* zip = form.ZipMaster1;
+        prompter.when = [zip, personal] {
+            return personal ? zip->unzipBusy() : zip->busy() && zip->zipFileName() == ConceptsArchive;
+        };
+        prompter.then = [&form, command] {
+            if (command == "click")
+                form.ListBox1Click(form.ListBox1);
+            else if (command == "save")
+                form.ToolButton3->click();
+            else {
+                form.ListBox1->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+                form.Button6->click();
+            }
+        };
+        if (personal)
+            form.JvXPButton4->click();
+        else
+            form.JvXPButton7->click();
+
+        QCOMPARE(prompter.fired, 1);
+        const Shown got = shown(form), want = shown(expected);
+        QCOMPARE(got.list, want.list);
+        QCOMPARE(got.banner1, want.banner1);
+        QCOMPARE(got.banner2, want.banner2);
+        QCOMPARE(got.status, want.status);
+        QCOMPARE(got.edit2, want.edit2);
+        QCOMPARE(got.deletable, want.deletable);
+        QCOMPARE(form.ZipMaster1->zipFileName(), HelpArchive);
+        QCOMPARE(form.RichEdit1->toPlainText(), QString::fromLatin1(StartText));
+        QByteArray names;
+        QVERIFY(fx.run("unzip", {"-Z1", PersonalArchive}, {}, &names));
+        QCOMPARE(QString::fromUtf8(names).split('\n', Qt::SkipEmptyParts), (QStringList{"Ajanda", "Notlar"}));
+        if (command == "save")
+            QCOMPARE(log.texts(), QStringList{"Error - the archive is busy, \"Yeni not\" was not stored!"});
+        else
+            QCOMPARE(log.texts(), QStringList{});
+        QVERIFY(form.Edit1->text() != QStringLiteral("Dosya silindi"));
+    }
 };
 
 QTEST_MAIN(TestSections)
