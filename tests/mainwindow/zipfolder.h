@@ -34,8 +34,8 @@ class ZipFolder {
 public:
     ZipFolder() {
         m_previous = QDir::currentPath();
-        QDir(m_root.path()).mkpath(QStringLiteral("work/cwd"));
-        QDir(m_root.path()).mkpath(QStringLiteral("work/tmp"));
+        QDir(m_root.path()).mkpath(QStringLiteral("run/cwd"));
+        QDir(m_root.path()).mkpath(QStringLiteral("run/tmp"));
         QDir::setCurrent(cwd());
         // Saves make their folders here, where a test can see what is left behind.
         m_previousTmp = qgetenv("TMPDIR");
@@ -49,9 +49,9 @@ public:
     ZipFolder(const ZipFolder&) = delete;
     ZipFolder& operator=(const ZipFolder&) = delete;
 
-    QString cwd() const { return m_root.path() + QStringLiteral("/work/cwd"); }
-    QString tmp() const { return m_root.path() + QStringLiteral("/work/tmp"); }
-    QString parent() const { return m_root.path() + QStringLiteral("/work"); }
+    QString cwd() const { return m_root.path() + QStringLiteral("/run/cwd"); }
+    QString tmp() const { return m_root.path() + QStringLiteral("/run/tmp"); }
+    QString parent() const { return m_root.path() + QStringLiteral("/run"); }
 
     // Makes (or replaces) archive in the current directory, entries in the given order.
     bool makeZip(const QString& archive, const QList<Entry>& entries, const QString& password = Password) {
