@@ -176,14 +176,17 @@ private slots:
         QCOMPARE(r.text(), QStringLiteral("birinci belge"));
     }
 
-    void loadKeepsEditorDefaultFont() {
+    // The loaded document keeps the editor's default attributes (the start document applies no
+    // font boxes afterwards), and it starts with no edits.
+    void loadKeepsEditorDefaultFontUnmodified() {
         Reader r;
         QVERIFY(r.open());
         QFont font(QStringLiteral("DejaVu Serif"));
         font.setPointSize(13);
         r.form->RichEdit1->document()->setDefaultFont(font);
-        r.press(0);
-        QCOMPARE(r.text(), QStringLiteral("birinci belge"));
+        r.form->RichEdit1->document()->setModified(true);
+        r.form->ShowStartDocument();
+        QCOMPARE(r.text(), QString::fromLatin1(StartText));
         QCOMPARE(r.form->RichEdit1->document()->defaultFont().family(), font.family());
         QCOMPARE(r.form->RichEdit1->document()->defaultFont().pointSize(), 13);
         QVERIFY(!r.form->RichEdit1->document()->isModified());
