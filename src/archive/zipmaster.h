@@ -35,6 +35,7 @@ struct ZipDirEntry {
 // The memory stream an extraction yields.
 using ZipStream = QBuffer;
 
+// AddDirNames is not acted on: every file is stored under its own file name.
 enum AddOption { AddEncrypt = 0x1, AddDirNames = 0x2 };
 
 // The zip component: reads an archive's directory, extracts one entry into a memory stream,
@@ -44,7 +45,9 @@ class ZipMaster : public QObject {
 public:
     static constexpr int BusyRefused = -255;
 
-    // The numbers addFiles and deleteEntries return; each but Cancelled comes with a message.
+    // The numbers addFiles and deleteEntries return besides BusyRefused; each but Cancelled comes
+    // with a message in the component's box. EntryNotFound from a delete that named several
+    // entries still removed the ones it found.
     enum ZipError {
         NoError = 0,
         NoZipFile = 1,        // no archive name, or (delete) no such archive

@@ -1,5 +1,6 @@
 #include "zipmaster.h"
 
+#include "zipfilesource.h"
 #include "zipmaster_p.h"
 #include "zipmessages.h"
 #include "zipnames.h"
@@ -8,9 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <zip.h>
 
@@ -22,31 +20,15 @@ void onProgress(zip_t*, double, void* state) {
     static_cast<const ZipMaster::Impl*>(state)->step();
 }
 
-// libzip writes the new archive to a temporary file beside the old one and renames it over the
+// The source of openForWriting writes the new archive beside the old one and moves it over the
 // old one only when complete; a failed close leaves the old archive as it was.
 bool commit(zip_t* za, const ZipMaster::Impl* d, QString& reason) {
     zip_register_progress_callback_with_state(za, 0.01, onProgress, nullptr, const_cast<ZipMaster::Impl*>(d));
     if (zip_close(za) == 0)
         return true;
     reason = QString::fromLocal8Bit(zip_strerror(za));
-    zip_discard(za); // also removes the temporary file
+    zip_discard(za);
     return false;
-}
-
-// libzip does not flush; make the renamed archive durable before we report success.
-void syncToDisk(const QString& path) {
-    const QByteArray file = QFile::encodeName(path);
-    int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
-    fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 struct Opened {
@@ -56,7 +38,8 @@ struct Opened {
 };
 
 // Reads the archive's directory afresh (it is what libzip's indices refer to) and opens it for
-// changing. A missing archive is created only when `create`.
+// changing. A missing archive is created only when `create` (an add); a delete refuses a
+// multi-disk archive with its own message.
 Opened openForChange(ZipMaster::Impl* d, bool create) {
     Opened o;
     o.dir = ZipDirectoryReader::read(d->name, [d] { d->step(); });
@@ -86,9 +69,14 @@ Opened openForChange(ZipMaster::Impl* d, bool create) {
     case O::Read:
         break; // its warnings were shown when the directory was read
     }
+    if (o.dir.spanned && !create) {
+        d->message(zipmsg::SpannedDelete);
+        o.error = ZipMaster::SpannedArchive;
+        return o;
+    }
     int err = 0;
-    o.za =
-        zip_open(QFile::encodeName(d->name).constData(), o.dir.outcome == O::Missing ? ZIP_CREATE : 0, &err);
+    o.za = openForWriting(
+        d->name, o.dir.outcome == O::Missing, [d] { d->step(); }, &err);
     if (!o.za) {
         d->message(zipmsg::archiveFailed(zipmsg::libzipText(err)));
         o.error = err == ZIP_ER_MEMORY ? ZipMaster::OutOfMemory : ZipMaster::CannotOpen;
@@ -196,8 +184,22 @@ int ZipMaster::addFiles() {
             ok = zip_file_replace(za, zip_uint64_t(index), src, 0) == 0;
             if (!ok)
                 zip_source_free(src);
-            // Written again under the new name as UTF-8, so the listing reads it back exactly.
-            ok = ok && zip_file_rename(za, zip_uint64_t(index), utf8.constData(), ZIP_FL_ENC_UTF_8) == 0;
+            // Written again under the new name as UTF-8, so the listing reads it back exactly
+            // (libzip keeps the host byte but writes its own version, which can change the code
+            // page the old name is read in). When a later case variant holds exactly the new
+            // name, the entry keeps its own name, written as UTF-8.
+            if (ok && zip_file_rename(za, zip_uint64_t(index), utf8.constData(), ZIP_FL_ENC_UTF_8) != 0) {
+                ok = zip_error_code_zip(zip_get_error(za)) == ZIP_ER_EXISTS;
+                if (ok) {
+                    zip_error_clear(za);
+                    QString own;
+                    for (const auto& [name, idx] : std::as_const(names))
+                        if (idx == index)
+                            own = name;
+                    ok = zip_file_rename(za, zip_uint64_t(index), own.toUtf8().constData(),
+                                         ZIP_FL_ENC_UTF_8) == 0;
+                }
+            }
         } else {
             index = zip_file_add(za, utf8.constData(), src, ZIP_FL_ENC_UTF_8);
             ok = index >= 0;
@@ -227,7 +229,6 @@ int ZipMaster::addFiles() {
         d->message(zipmsg::writeFailed(reason));
         return WriteFailed;
     }
-    syncToDisk(d->name);
     d->readDirectory();
     return NoError;
 }
@@ -248,10 +249,6 @@ int ZipMaster::deleteEntries() {
         if (za)
             zip_discard(za);
     });
-    if (o.dir.spanned) {
-        d->message(zipmsg::SpannedDelete);
-        return SpannedArchive;
-    }
     if (d->specArgs.isEmpty()) {
         d->message(zipmsg::nothingToDo());
         return NothingToDo;
@@ -282,8 +279,6 @@ int ZipMaster::deleteEntries() {
         d->message(zipmsg::writeFailed(reason));
         return WriteFailed;
     }
-    if (QFileInfo::exists(d->name))
-        syncToDisk(d->name);
     d->readDirectory();
     if (!notFound.isEmpty()) {
         d->message(zipmsg::entryNotFound(notFound.join(QStringLiteral("\", \""))));

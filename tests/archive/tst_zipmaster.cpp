@@ -76,7 +76,25 @@ QByteArray damage(const QString& how) {
         z.append("trailing bytes");
     else if (how == QLatin1String("entry count wrong"))
         put16(z, eocd + 10, 3);
-    else if (how == QLatin1String("entry claims 4 GB"))
+    else if (how == QLatin1String("zip64 end record claims 5 million entries")) {
+        // Counts to 0xFFFF, then a zip64 end record and its locator in front of the end record.
+        QByteArray z64(56, '\0');
+        put32(z64, 0, 0x06064b50u);
+        put32(z64, 4, 44);
+        put16(z64, 12, 45);
+        put16(z64, 14, 45);
+        put32(z64, 24, 5000000);
+        put32(z64, 32, 5000000);
+        put32(z64, 40, quint32(eocd - centralHeader(z, 0)));
+        put32(z64, 48, quint32(centralHeader(z, 0)));
+        QByteArray locator(20, '\0');
+        put32(locator, 0, 0x07064b50u);
+        put32(locator, 8, quint32(eocd));
+        put32(locator, 16, 1);
+        put16(z, eocd + 8, 0xffff);
+        put16(z, eocd + 10, 0xffff);
+        z.insert(eocd, z64 + locator);
+    } else if (how == QLatin1String("entry claims 4 GB"))
         put32(z, centralHeader(z, 0) + 24, 0xfffffff0u);
     return z;
 }
@@ -95,6 +113,7 @@ private slots:
     void extract();
     void extractPasswordBox();
     void extractWrongPasswordPassingCheck();
+    void extractPasswordEncodings();
     void extractFailures();
     void extractRefusesHugeEntry();
     void addCreatesEncryptedEntry();
@@ -188,6 +207,8 @@ void TestZipMaster::directoryDamage_data() {
         << "name past the directory" << QStringList{"Error while reading a central file name"} << 0;
     QTest::newRow("comment past the directory")
         << "comment past the directory" << QStringList{"Error while reading a file comment"} << 0;
+    QTest::newRow("millions of entries claimed")
+        << "zip64 end record claims 5 million entries" << QStringList{"Requested memory not available"} << 0;
     QTest::newRow("garbage after the end record: warned, read on")
         << "garbage after the end record" << QStringList{"Warning - Garbage at the end of the zipfile!"} << 5;
     QTest::newRow("entry count wrong: warned, read on")
@@ -323,6 +344,35 @@ void TestZipMaster::extractWrongPasswordPassingCheck() {
     QCOMPARE(prompter_.passwordBoxes.size(), 1); // treated as a wrong password
     QCOMPARE(prompter_.messages, QStringList{});
     QCOMPARE(s->data(), before); // what it decrypted is never shown
+}
+
+void TestZipMaster::extractPasswordEncodings() {
+    // Shipped archives were encrypted with the password's code page 1254 bytes; tools on Linux
+    // use its UTF-8 bytes. Either opens with the same password text.
+    const QString password = u"Şifre ığ"_qs;
+    const QList<QPair<const char*, QByteArray>> writers = {
+        {"code page 1254", QByteArray("\xde"
+                                      "ifre \xfd\xf0")},
+        {"UTF-8", password.toUtf8()},
+    };
+    for (const auto& [what, bytes] : writers) {
+        const QString path = tmp_.filePath(QStringLiteral("pw-%1.zip").arg(QLatin1String(what)));
+        zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, nullptr);
+        QVERIFY(za);
+        static const char text[] = "secret text";
+        const zip_int64_t i = zip_file_add(za, "doc.txt", zip_source_buffer(za, text, sizeof text - 1, 0), 0);
+        QCOMPARE(zip_file_set_encryption(za, zip_uint64_t(i), ZIP_EM_TRAD_PKWARE, bytes.constData()), 0);
+        QCOMPARE(zip_close(za), 0);
+        TestPrompter p;
+        ZipMaster zm;
+        zm.setPrompter(&p);
+        zm.setZipFileName(path);
+        zm.setPassword(password);
+        archive::ZipStream* s = zm.extractEntryToStream(QStringLiteral("doc.txt"));
+        QVERIFY2(s, what);
+        QCOMPARE(s->readAll(), QByteArray("secret text"));
+        QVERIFY2(p.passwordBoxes.isEmpty(), what);
+    }
 }
 
 void TestZipMaster::extractFailures() {
@@ -481,6 +531,13 @@ void TestZipMaster::addReplacesSameName_data() {
     QTest::newRow("case variant replaces the first match in place")
         << "infozip.zip"
         << "notes.TXT" << QStringList{"b.txt", "A.rtf", "c.txt", "notes.TXT", "NOTES.txt"};
+    QTest::newRow("exact name held by a later case variant: first match keeps its name")
+        << "infozip.zip"
+        << "NOTES.txt" << QStringList{"b.txt", "A.rtf", "c.txt", "Notes.txt", "NOTES.txt"};
+    QTest::newRow("NTFS 5.0 entry keeps reading back after libzip rewrites its version")
+        << "host0-cp857.zip" << u"gider çizelgesi"_qs
+        << QStringList{u"00-Program Hakları"_qs, u"ŞİRKET ÖDEMELERİ"_qs, u"gider çizelgesi"_qs,
+                       u"Ağaç Işık"_qs, u"Düzeltme Kaydı"_qs};
     QTest::newRow("code page 857 entry of an MS-DOS archive")
         << "host0-cp857.zip" << u"00-Program Hakları"_qs
         << QStringList{u"00-Program Hakları"_qs, u"ŞİRKET ÖDEMELERİ"_qs, u"Gider Çizelgesi"_qs,
@@ -598,6 +655,12 @@ void TestZipMaster::deleteFailures() {
         QStringList messages;
         bool namesKept;
     };
+    const QString spanned = tmp_.filePath(QStringLiteral("spanned.zip"));
+    {
+        QByteArray z = before;
+        put16(z, endRecord(z) + 4, 1); // this disk's number: part of a multi-disk set
+        writeAll(spanned, z);
+    }
     const Case cases[] = {
         {"no archive name", QString(), {"b.txt"}, ZipMaster::NoZipFile, {NoZipFile}, true},
         {"archive missing", tmp_.filePath("absent.zip"), {"b.txt"}, ZipMaster::NoZipFile, {NoZipFile}, true},
