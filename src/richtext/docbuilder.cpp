@@ -25,8 +25,9 @@ void DocBuilder::writeParagraph(QTextCursor& c, const Paragraph& p, bool fresh) 
         c.insertBlock(p.block, p.mark);
     else {
         c.setBlockFormat(p.block);
-        // The mark's format gives an empty paragraph its height; text brings its own formats.
-        if (p.runs.empty())
+        // The mark's format gives an empty paragraph its height; in the many cells of a table, text
+        // brings its own formats and the mark is left out for speed.
+        if (p.runs.empty() || &c == &cursor_)
             c.setBlockCharFormat(p.mark);
     }
     for (const TextRun& r : p.runs) {

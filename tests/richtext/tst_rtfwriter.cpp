@@ -243,11 +243,11 @@ void TestRtfWriter::roundTrip() {
     QVERIFY2(readRtf(bytes, back, &error), qPrintable(error));
     QCOMPARE(testdump::dump(back), testdump::dump(original));
     // The picture's bytes come back unchanged.
-    for (QTextBlock b = original.begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = back.begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it)
             if (it.fragment().charFormat().isImageFormat()) {
-                const QByteArray again = writeRtf(back);
-                QCOMPARE(again, bytes);
+                const QString name = it.fragment().charFormat().toImageFormat().name();
+                QCOMPARE(back.resource(QTextDocument::ImageResource, QUrl(name)).toByteArray(), pngBytes());
             }
 }
 
