@@ -65,6 +65,7 @@ struct TableRow {
 class DocBuilder {
 public:
     explicit DocBuilder(QTextDocument& doc);
+    ~DocBuilder();
     void paragraph(const Paragraph& p);
     // False when the cell budget is spent; the table is then dropped.
     bool table(std::vector<TableRow>& rows);

@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <string_view>
 #include <unordered_map>
 
 namespace richtext {
@@ -25,6 +26,43 @@ enum class Dest {
     ListTable,
     ListOverrideTable,
     LevelText,
+};
+
+// The control words the reader acts on, looked up once per word: comparing each word against every
+// name in turn costs a quarter of the reading time.
+#define RTF_WORDS(X)                                                                                         \
+    X(ansicpg)                                                                                               \
+    X(b)                                                                                                     \
+    X(blue)                                                                                                  \
+    X(brdrnone) X(brdrw) X(bullet) X(cb) X(cell) X(cellx) X(cf) X(chcbpat) X(clbrdrb) X(clbrdrl) X(clbrdrr)  \
+        X(clbrdrt) X(clmgf) X(clmrg) X(clvmgf) X(clvmrg) X(cpg) X(deff) X(dibitmap) X(emdash) X(emfblip)     \
+            X(emspace) X(endash) X(enspace) X(f) X(fcharset) X(fi) X(fs) X(green) X(highlight) X(i) X(ilvl)  \
+                X(intbl) X(jpegblip) X(ldblquote) X(levelnfc) X(levelnfcn) X(leveltext) X(li) X(line)        \
+                    X(list) X(listid) X(listlevel) X(lquote) X(ls) X(ltrmark) X(mac) X(macpict) X(nestcell)  \
+                        X(nosupersub) X(page) X(pagebb) X(par) X(pard) X(pc) X(pca) X(pich) X(pichgoal)      \
+                            X(picscalex) X(picscaley) X(picw) X(picwgoal) X(plain) X(pndec) X(pngblip)       \
+                                X(pnlcltr) X(pnlcrm) X(pnlvl) X(pnlvlblt) X(pnlvlbody) X(pnlvlcont)          \
+                                    X(pnucltr) X(pnucrm) X(qc) X(qd) X(qj) X(ql) X(qmspace) X(qr)            \
+                                        X(rdblquote) X(red) X(ri) X(row) X(rquote) X(rtlmark) X(sa) X(sb)    \
+                                            X(sect) X(sl) X(slmult) X(strike) X(striked) X(sub) X(super)     \
+                                                X(tab) X(tb) X(tqc) X(tqdec) X(tqr) X(trgaph) X(trleft)      \
+                                                    X(trowd) X(trqc) X(trql) X(trqr) X(tx) X(u) X(uc) X(ul)  \
+                                                        X(uld) X(uldash) X(uldashd) X(uldashdd) X(uldb)      \
+                                                            X(ulhwave) X(ulldash) X(ulnone) X(ulth) X(ulthd) \
+                                                                X(ulthdash) X(ululdbwave) X(ulw) X(ulwave)   \
+                                                                    X(wbitmap) X(wmetafile) X(zwj) X(zwnj)
+
+enum class W : unsigned char {
+    Unknown,
+#define RTF_ENUM(n) n,
+    RTF_WORDS(RTF_ENUM)
+#undef RTF_ENUM
+};
+
+struct WordInfo {
+    W id = W::Unknown;
+    bool isDest = false;
+    Dest dest = Dest::Normal;
 };
 
 struct CharState {
@@ -507,80 +545,89 @@ void Reader::closeGroup() {
 }
 
 // Destinations: groups whose text is not document text, or is read in a way of its own.
-bool destinationOf(QByteArrayView w, Dest& d) {
-    static const std::unordered_map<std::string_view, Dest> table = {
-        {"fonttbl", Dest::FontTable},
-        {"colortbl", Dest::ColorTable},
-        {"pntext", Dest::Fallback},
-        {"listtext", Dest::Fallback},
-        {"pict", Dest::Pict},
-        {"pn", Dest::Pn},
-        {"listtable", Dest::ListTable},
-        {"listoverridetable", Dest::ListOverrideTable},
-        {"leveltext", Dest::LevelText},
-        {"shppict", Dest::Normal},
-        {"fldrslt", Dest::Normal},
-        {"result", Dest::Normal},
-        {"shprslt", Dest::Normal},
-        {"stylesheet", Dest::Skip},
-        {"info", Dest::Skip},
-        {"fldinst", Dest::Skip},
-        {"nonshppict", Dest::Skip},
-        {"nonesttables", Dest::Skip},
-        {"header", Dest::Skip},
-        {"headerl", Dest::Skip},
-        {"headerr", Dest::Skip},
-        {"headerf", Dest::Skip},
-        {"footer", Dest::Skip},
-        {"footerl", Dest::Skip},
-        {"footerr", Dest::Skip},
-        {"footerf", Dest::Skip},
-        {"footnote", Dest::Skip},
-        {"annotation", Dest::Skip},
-        {"ftnsep", Dest::Skip},
-        {"ftnsepc", Dest::Skip},
-        {"ftncn", Dest::Skip},
-        {"aftnsep", Dest::Skip},
-        {"aftnsepc", Dest::Skip},
-        {"aftncn", Dest::Skip},
-        {"pntxta", Dest::Skip},
-        {"pntxtb", Dest::Skip},
-        {"levelnumbers", Dest::Skip},
-        {"xe", Dest::Skip},
-        {"tc", Dest::Skip},
-        {"txe", Dest::Skip},
-        {"rxe", Dest::Skip},
-        {"objdata", Dest::Skip},
-        {"objclass", Dest::Skip},
-        {"revtbl", Dest::Skip},
-        {"rsidtbl", Dest::Skip},
-        {"filetbl", Dest::Skip},
-        {"upr", Dest::Skip},
-        {"author", Dest::Skip},
-        {"operator", Dest::Skip},
-        {"title", Dest::Skip},
-        {"subject", Dest::Skip},
-        {"keywords", Dest::Skip},
-        {"comment", Dest::Skip},
-        {"doccomm", Dest::Skip},
-        {"company", Dest::Skip},
-        {"template", Dest::Skip},
-        {"listname", Dest::Skip},
-        {"liststylename", Dest::Skip},
-        {"bkmkstart", Dest::Skip},
-        {"bkmkend", Dest::Skip},
-        {"themedata", Dest::Skip},
-        {"colorschememapping", Dest::Skip},
-        {"datastore", Dest::Skip},
-        {"latentstyles", Dest::Skip},
-        {"generator", Dest::Skip},
-        {"pgdsctbl", Dest::Skip},
-    };
+const WordInfo& wordInfo(QByteArrayView w) {
+    static const std::unordered_map<std::string_view, WordInfo> table = [] {
+        std::unordered_map<std::string_view, WordInfo> m;
+#define RTF_ENTRY(n) m[#n].id = W::n;
+        RTF_WORDS(RTF_ENTRY)
+#undef RTF_ENTRY
+        const std::pair<std::string_view, Dest> dests[] = {
+            {"fonttbl", Dest::FontTable},
+            {"colortbl", Dest::ColorTable},
+            {"pntext", Dest::Fallback},
+            {"listtext", Dest::Fallback},
+            {"pict", Dest::Pict},
+            {"pn", Dest::Pn},
+            {"listtable", Dest::ListTable},
+            {"listoverridetable", Dest::ListOverrideTable},
+            {"leveltext", Dest::LevelText},
+            {"shppict", Dest::Normal},
+            {"fldrslt", Dest::Normal},
+            {"result", Dest::Normal},
+            {"shprslt", Dest::Normal},
+            {"stylesheet", Dest::Skip},
+            {"info", Dest::Skip},
+            {"fldinst", Dest::Skip},
+            {"nonshppict", Dest::Skip},
+            {"nonesttables", Dest::Skip},
+            {"header", Dest::Skip},
+            {"headerl", Dest::Skip},
+            {"headerr", Dest::Skip},
+            {"headerf", Dest::Skip},
+            {"footer", Dest::Skip},
+            {"footerl", Dest::Skip},
+            {"footerr", Dest::Skip},
+            {"footerf", Dest::Skip},
+            {"footnote", Dest::Skip},
+            {"annotation", Dest::Skip},
+            {"ftnsep", Dest::Skip},
+            {"ftnsepc", Dest::Skip},
+            {"ftncn", Dest::Skip},
+            {"aftnsep", Dest::Skip},
+            {"aftnsepc", Dest::Skip},
+            {"aftncn", Dest::Skip},
+            {"pntxta", Dest::Skip},
+            {"pntxtb", Dest::Skip},
+            {"levelnumbers", Dest::Skip},
+            {"xe", Dest::Skip},
+            {"tc", Dest::Skip},
+            {"txe", Dest::Skip},
+            {"rxe", Dest::Skip},
+            {"objdata", Dest::Skip},
+            {"objclass", Dest::Skip},
+            {"revtbl", Dest::Skip},
+            {"rsidtbl", Dest::Skip},
+            {"filetbl", Dest::Skip},
+            {"upr", Dest::Skip},
+            {"author", Dest::Skip},
+            {"operator", Dest::Skip},
+            {"title", Dest::Skip},
+            {"subject", Dest::Skip},
+            {"keywords", Dest::Skip},
+            {"comment", Dest::Skip},
+            {"doccomm", Dest::Skip},
+            {"company", Dest::Skip},
+            {"template", Dest::Skip},
+            {"listname", Dest::Skip},
+            {"liststylename", Dest::Skip},
+            {"bkmkstart", Dest::Skip},
+            {"bkmkend", Dest::Skip},
+            {"themedata", Dest::Skip},
+            {"colorschememapping", Dest::Skip},
+            {"datastore", Dest::Skip},
+            {"latentstyles", Dest::Skip},
+            {"generator", Dest::Skip},
+            {"pgdsctbl", Dest::Skip},
+        };
+        for (const auto& [name, d] : dests) {
+            m[name].isDest = true;
+            m[name].dest = d;
+        }
+        return m;
+    }();
+    static const WordInfo unknown;
     auto it = table.find(std::string_view(w.data(), size_t(w.size())));
-    if (it == table.end())
-        return false;
-    d = it->second;
-    return true;
+    return it == table.end() ? unknown : it->second;
 }
 
 void Reader::word(const RtfToken& t) {
@@ -590,17 +637,15 @@ void Reader::word(const RtfToken& t) {
     Group& gr = g();
     flushBytes();
 
-    Dest d;
-    if (destinationOf(w, d)) {
+    const WordInfo& info = wordInfo(w);
+    const W k = info.id;
+    if (info.isDest) {
+        const Dest d = info.dest;
         star_ = false;
-        // Only a group's first word opens a destination; WordPad's table words inside a
-        // destination keep their meaning there.
-        if (d == Dest::Normal && gr.dest != Dest::Skip)
+        // Field results and shape pictures are document text: nothing changes for them.
+        if (d == Dest::Normal || gr.dest == Dest::Skip)
             return;
-        if (gr.dest == Dest::Skip)
-            return;
-        // Inside the picture, list and font tables their own words apply, not the destination.
-        if (gr.dest == Dest::ListTable && w == "leveltext") {
+        if (gr.dest == Dest::ListTable && k == W::leveltext) {
             gr.dest = Dest::LevelText;
             levelText_.clear();
             return;
@@ -636,83 +681,86 @@ void Reader::word(const RtfToken& t) {
 
     switch (gr.dest) {
     case Dest::FontTable:
-        if (w == "f") {
+        if (k == W::f) {
             commitFont();
             entryFont_ = p;
             entryCharset_ = -1;
             entryName_.clear();
-        } else if (w == "fcharset") {
+        } else if (k == W::fcharset) {
             entryCharset_ = p;
-        } else if (w == "u") {
+        } else if (k == W::u) {
             flushBytes();
             entryName_ += QChar(char16_t(p < 0 ? p + 65536 : p));
             skip_ = gr.uc;
         }
         return;
     case Dest::ColorTable:
-        if (w == "red") {
+        if (k == W::red) {
             pendingColor_.setRed(qBound(0, p, 255));
             colorTouched_ = true;
-        } else if (w == "green") {
+        } else if (k == W::green) {
             pendingColor_.setGreen(qBound(0, p, 255));
             colorTouched_ = true;
-        } else if (w == "blue") {
+        } else if (k == W::blue) {
             pendingColor_.setBlue(qBound(0, p, 255));
             colorTouched_ = true;
         }
         return;
     case Dest::Pict:
-        if (w == "pngblip")
+        if (k == W::pngblip)
             pict_.kind = PictState::Png;
-        else if (w == "jpegblip")
+        else if (k == W::jpegblip)
             pict_.kind = PictState::Jpeg;
-        else if (w == "wmetafile" || w == "emfblip" || w == "macpict" || w == "dibitmap" || w == "wbitmap")
+        else if (k == W::wmetafile || k == W::emfblip || k == W::macpict || k == W::dibitmap ||
+                 k == W::wbitmap)
             pict_.kind = PictState::Unknown, pict_.tooBig = true; // not shown: skip its data
-        else if (w == "picwgoal")
+        else if (k == W::picwgoal)
             pict_.goalW = qBound(0, p, 1 << 20);
-        else if (w == "pichgoal")
+        else if (k == W::pichgoal)
             pict_.goalH = qBound(0, p, 1 << 20);
-        else if (w == "picw")
+        else if (k == W::picw)
             pict_.picW = qBound(0, p, 1 << 16);
-        else if (w == "pich")
+        else if (k == W::pich)
             pict_.picH = qBound(0, p, 1 << 16);
-        else if (w == "picscalex")
+        else if (k == W::picscalex)
             pict_.scaleX = qBound(1, p, 1000);
-        else if (w == "picscaley")
+        else if (k == W::picscaley)
             pict_.scaleY = qBound(1, p, 1000);
         return;
     case Dest::Pn:
-        if (w == "pnlvlblt")
+        if (k == W::pnlvlblt)
             pnStyle_ = QTextListFormat::ListDisc;
-        else if (w == "pnlvlbody")
+        else if (k == W::pnlvlcont)
+            pnStyle_ = 0; // a continuation paragraph of an item: no number of its own
+        else if (k == W::pnlvlbody)
             pnLevel_ = 0;
-        else if (w == "pnlvl")
+        else if (k == W::pnlvl)
             pnLevel_ = qBound(0, p - 1, 8);
-        else if (w == "pndec")
+        else if (k == W::pndec)
             pnStyle_ = QTextListFormat::ListDecimal;
-        else if (w == "pnlcltr")
+        else if (k == W::pnlcltr)
             pnStyle_ = QTextListFormat::ListLowerAlpha;
-        else if (w == "pnucltr")
+        else if (k == W::pnucltr)
             pnStyle_ = QTextListFormat::ListUpperAlpha;
-        else if (w == "pnlcrm")
+        else if (k == W::pnlcrm)
             pnStyle_ = QTextListFormat::ListLowerRoman;
-        else if (w == "pnucrm")
+        else if (k == W::pnucrm)
             pnStyle_ = QTextListFormat::ListUpperRoman;
         return;
     case Dest::ListTable:
-        if (w == "list")
+        if (k == W::list)
             lists_.push_back(List());
-        else if (w == "listid" && !lists_.empty())
+        else if (k == W::listid && !lists_.empty())
             lists_.back().id = p;
-        else if (w == "listlevel" && !lists_.empty() && lists_.back().levels.size() < 9)
+        else if (k == W::listlevel && !lists_.empty() && lists_.back().levels.size() < 9)
             lists_.back().levels.push_back(ListLevel());
-        else if ((w == "levelnfc" || w == "levelnfcn") && !lists_.empty() && !lists_.back().levels.empty())
+        else if ((k == W::levelnfc || k == W::levelnfcn) && !lists_.empty() && !lists_.back().levels.empty())
             lists_.back().levels.back().nfc = p;
         return;
     case Dest::ListOverrideTable:
-        if (w == "listid")
+        if (k == W::listid)
             overrideListId_ = p;
-        else if (w == "ls")
+        else if (k == W::ls)
             overrides_[p] = overrideListId_;
         return;
     default:
@@ -720,7 +768,7 @@ void Reader::word(const RtfToken& t) {
     }
 
     // \uN and the characters it stands for; all others end the pending bytes first.
-    if (w == "u") {
+    if (k == W::u) {
         if (!t.hasParam)
             return;
         const char16_t ch = char16_t(p < 0 ? p + 65536 : p);
@@ -735,89 +783,89 @@ void Reader::word(const RtfToken& t) {
     flushBytes();
     CharState& c = gr.ch;
     ParaState& pa = gr.para;
-    if (w == "par") {
+    if (k == W::par) {
         if (gr.dest == Dest::Normal)
             endParagraph(false);
-    } else if (w == "b") {
+    } else if (k == W::b) {
         c.bold = on;
-    } else if (w == "i") {
+    } else if (k == W::i) {
         c.italic = on;
-    } else if (w == "ulnone") {
+    } else if (k == W::ulnone) {
         c.underline = false;
-    } else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "ulwave" || w == "uldash" ||
-               w == "uldashd" || w == "uldashdd" || w == "ulth" || w == "ulhwave" || w == "ulldash" ||
-               w == "ulthd" || w == "ulthdash" || w == "ululdbwave") {
+    } else if (k == W::ul || k == W::uld || k == W::uldb || k == W::ulw || k == W::ulwave || k == W::uldash ||
+               k == W::uldashd || k == W::uldashdd || k == W::ulth || k == W::ulhwave || k == W::ulldash ||
+               k == W::ulthd || k == W::ulthdash || k == W::ululdbwave) {
         c.underline = on;
-    } else if (w == "strike" || w == "striked") {
+    } else if (k == W::strike || k == W::striked) {
         c.strike = on;
-    } else if (w == "f") {
+    } else if (k == W::f) {
         c.font = p;
-    } else if (w == "fs") {
+    } else if (k == W::fs) {
         c.halfPoints = t.hasParam && p > 0 ? qBound(2, p, 3276) : 24;
-    } else if (w == "cf") {
+    } else if (k == W::cf) {
         c.fg = qMax(0, p);
-    } else if (w == "cb" || w == "highlight" || w == "chcbpat") {
+    } else if (k == W::cb || k == W::highlight || k == W::chcbpat) {
         c.bg = qMax(0, p);
-    } else if (w == "super") {
+    } else if (k == W::super) {
         c.valign = 1;
-    } else if (w == "sub") {
+    } else if (k == W::sub) {
         c.valign = 2;
-    } else if (w == "nosupersub") {
+    } else if (k == W::nosupersub) {
         c.valign = 0;
-    } else if (w == "plain") {
+    } else if (k == W::plain) {
         const int cpg = c.cpg;
         c = CharState();
         c.cpg = cpg;
-    } else if (w == "cpg") {
+    } else if (k == W::cpg) {
         c.cpg = p;
-    } else if (w == "uc") {
+    } else if (k == W::uc) {
         gr.uc = qBound(0, p, 16);
-    } else if (w == "tab") {
+    } else if (k == W::tab) {
         sink(QStringLiteral("\t"));
-    } else if (w == "line") {
+    } else if (k == W::line) {
         sink(QString(QChar::LineSeparator));
-    } else if (w == "page") {
+    } else if (k == W::page) {
         if (gr.dest == Dest::Normal) {
             if (!para_.empty())
                 endParagraph(false);
             pageBreakPending_ = true;
         }
-    } else if (w == "sect") {
+    } else if (k == W::sect) {
         if (gr.dest == Dest::Normal)
             endParagraph(false);
-    } else if (w == "pard") {
+    } else if (k == W::pard) {
         pa = ParaState();
-    } else if (w == "ql") {
+    } else if (k == W::ql) {
         pa.align = Qt::AlignLeft;
-    } else if (w == "qr") {
+    } else if (k == W::qr) {
         pa.align = Qt::AlignRight;
-    } else if (w == "qc") {
+    } else if (k == W::qc) {
         pa.align = Qt::AlignHCenter;
-    } else if (w == "qj" || w == "qd") {
+    } else if (k == W::qj || k == W::qd) {
         pa.align = Qt::AlignJustify;
-    } else if (w == "li") {
+    } else if (k == W::li) {
         pa.li = p;
-    } else if (w == "ri") {
+    } else if (k == W::ri) {
         pa.ri = p;
-    } else if (w == "fi") {
+    } else if (k == W::fi) {
         pa.fi = p;
-    } else if (w == "sb") {
+    } else if (k == W::sb) {
         pa.sb = qMax(0, p);
-    } else if (w == "sa") {
+    } else if (k == W::sa) {
         pa.sa = qMax(0, p);
-    } else if (w == "sl") {
+    } else if (k == W::sl) {
         pa.sl = qBound(-31680, p, 31680);
-    } else if (w == "slmult") {
+    } else if (k == W::slmult) {
         pa.slmult = on;
-    } else if (w == "pagebb") {
+    } else if (k == W::pagebb) {
         pa.pageBreakBefore = on;
-    } else if (w == "tqr") {
+    } else if (k == W::tqr) {
         pa.tabType = QTextOption::RightTab;
-    } else if (w == "tqc") {
+    } else if (k == W::tqc) {
         pa.tabType = QTextOption::CenterTab;
-    } else if (w == "tqdec") {
+    } else if (k == W::tqdec) {
         pa.tabType = QTextOption::DelimiterTab;
-    } else if (w == "tx" || w == "tb") {
+    } else if (k == W::tx || k == W::tb) {
         if (pa.tabs.size() < 64) {
             QTextOption::Tab tab(qMax(0, p) / kTwipsPerPixel, pa.tabType);
             if (pa.tabType == QTextOption::DelimiterTab)
@@ -825,94 +873,94 @@ void Reader::word(const RtfToken& t) {
             pa.tabs.append(tab);
         }
         pa.tabType = QTextOption::LeftTab;
-    } else if (w == "ls") {
+    } else if (k == W::ls) {
         pa.ls = p;
-    } else if (w == "ilvl") {
+    } else if (k == W::ilvl) {
         pa.ilvl = p;
-    } else if (w == "intbl") {
+    } else if (k == W::intbl) {
         pa.intbl = on;
-    } else if (w == "cell") {
+    } else if (k == W::cell) {
         if (gr.dest == Dest::Normal)
             endCell();
-    } else if (w == "nestcell") {
+    } else if (k == W::nestcell) {
         // Nested tables are flattened: their cells become paragraphs of the enclosing cell.
         if (gr.dest == Dest::Normal)
             endParagraph(true);
-    } else if (w == "row") {
+    } else if (k == W::row) {
         if (gr.dest == Dest::Normal)
             endRow();
-    } else if (w == "trowd") {
+    } else if (k == W::trowd) {
         rowDef_ = RowDef();
         cellDef_ = CellDef();
-    } else if (w == "trleft") {
+    } else if (k == W::trleft) {
         rowDef_.left = p;
-    } else if (w == "trgaph") {
+    } else if (k == W::trgaph) {
         rowDef_.gap = qBound(0, p, 1440);
-    } else if (w == "trqc") {
+    } else if (k == W::trqc) {
         rowDef_.align = Qt::AlignHCenter;
-    } else if (w == "trqr") {
+    } else if (k == W::trqr) {
         rowDef_.align = Qt::AlignRight;
-    } else if (w == "trql") {
+    } else if (k == W::trql) {
         rowDef_.align = Qt::AlignLeft;
-    } else if (w == "clmgf") {
+    } else if (k == W::clmgf) {
         cellDef_.mergeFirst = true;
-    } else if (w == "clmrg") {
+    } else if (k == W::clmrg) {
         cellDef_.merged = true;
-    } else if (w == "clvmgf") {
+    } else if (k == W::clvmgf) {
         cellDef_.vMergeFirst = true;
-    } else if (w == "clvmrg") {
+    } else if (k == W::clvmrg) {
         cellDef_.vMerged = true;
-    } else if (w == "clbrdrt" || w == "clbrdrb" || w == "clbrdrl" || w == "clbrdrr") {
+    } else if (k == W::clbrdrt || k == W::clbrdrb || k == W::clbrdrl || k == W::clbrdrr) {
         if (!cellDef_.border)
             cellDef_.border = 15;
-    } else if (w == "brdrw") {
+    } else if (k == W::brdrw) {
         if (cellDef_.border)
             cellDef_.border = qBound(1, p, 150);
-    } else if (w == "brdrnone") {
+    } else if (k == W::brdrnone) {
         cellDef_.border = 0;
-    } else if (w == "cellx") {
+    } else if (k == W::cellx) {
         cellDef_.right = p;
         if (rowDef_.cells.size() < size_t(kMaxTableColumns) * 4)
             rowDef_.cells.push_back(cellDef_);
         cellDef_ = CellDef();
-    } else if (w == "ansicpg") {
+    } else if (k == W::ansicpg) {
         if (p > 0)
             ansiCp_ = p;
-    } else if (w == "pc") {
+    } else if (k == W::pc) {
         ansiCp_ = 437;
-    } else if (w == "pca") {
+    } else if (k == W::pca) {
         ansiCp_ = 850;
-    } else if (w == "mac") {
+    } else if (k == W::mac) {
         ansiCp_ = 10000;
-    } else if (w == "deff") {
+    } else if (k == W::deff) {
         defaultFont_ = p;
-    } else if (w == "emdash") {
+    } else if (k == W::emdash) {
         sink(QString(QChar(0x2014)));
-    } else if (w == "endash") {
+    } else if (k == W::endash) {
         sink(QString(QChar(0x2013)));
-    } else if (w == "emspace") {
+    } else if (k == W::emspace) {
         sink(QString(QChar(0x2003)));
-    } else if (w == "enspace") {
+    } else if (k == W::enspace) {
         sink(QString(QChar(0x2002)));
-    } else if (w == "qmspace") {
+    } else if (k == W::qmspace) {
         sink(QString(QChar(0x2005)));
-    } else if (w == "bullet") {
+    } else if (k == W::bullet) {
         sink(QString(QChar(0x2022)));
-    } else if (w == "lquote") {
+    } else if (k == W::lquote) {
         sink(QString(QChar(0x2018)));
-    } else if (w == "rquote") {
+    } else if (k == W::rquote) {
         sink(QString(QChar(0x2019)));
-    } else if (w == "ldblquote") {
+    } else if (k == W::ldblquote) {
         sink(QString(QChar(0x201C)));
-    } else if (w == "rdblquote") {
+    } else if (k == W::rdblquote) {
         sink(QString(QChar(0x201D)));
-    } else if (w == "zwj") {
+    } else if (k == W::zwj) {
         sink(QString(QChar(0x200D)));
-    } else if (w == "zwnj") {
+    } else if (k == W::zwnj) {
         sink(QString(QChar(0x200C)));
-    } else if (w == "ltrmark") {
+    } else if (k == W::ltrmark) {
         sink(QString(QChar(0x200E)));
-    } else if (w == "rtlmark") {
+    } else if (k == W::rtlmark) {
         sink(QString(QChar(0x200F)));
     }
 }
@@ -1073,11 +1121,8 @@ bool readRtf(const QByteArray& bytes, QTextDocument& doc, QString* error) {
     doc.setUndoRedoEnabled(false);
     bool ok;
     {
-        QTextCursor edit(&doc);
-        edit.beginEditBlock();
         Reader r(doc);
         ok = r.run(QByteArrayView(bytes), error);
-        edit.endEditBlock();
     }
     if (!ok)
         doc.clear();

@@ -85,7 +85,7 @@ RtfToken RtfTokenizer::next() {
         }
         if (pos_ < n && s[pos_] == ' ')
             ++pos_;
-        if (t.name == "bin" && t.hasParam) {
+        if (t.hasParam && t.name.size() == 3 && t.name[0] == 'b' && t.name[1] == 'i' && t.name[2] == 'n') {
             const qsizetype len = t.param < 0 ? 0 : qMin<qsizetype>(t.param, n - pos_);
             t.kind = RtfToken::Binary;
             t.data = in_.sliced(pos_, len);

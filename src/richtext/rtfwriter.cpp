@@ -26,6 +26,30 @@ void appendInt(QByteArray& out, long long v) {
     out.append(QByteArray::number(v));
 }
 
+// What a reader without Unicode shows for a character code page 1254 lacks: its base letter where
+// it has one there ("ā" -> "a"), else "?".
+void appendFallback(QByteArray& out, char16_t c) {
+    static const char hex[] = "0123456789abcdef";
+    if (!QChar::isSurrogate(c)) {
+        const QString base = QString(QChar(c)).normalized(QString::NormalizationForm_KD);
+        if (!base.isEmpty() && base.at(0).unicode() != c && base.at(0) >= u' ' && base.at(0) != u'\\' &&
+            base.at(0) != u'{' && base.at(0) != u'}' && base.at(0) != u'?') {
+            const char16_t b = base.at(0).unicode();
+            if (b < 0x80) {
+                out.append(char(b));
+                return;
+            }
+            if (const unsigned char byte = cp1254Byte(b)) {
+                out.append("\\'");
+                out.append(hex[byte >> 4]);
+                out.append(hex[byte & 15]);
+                return;
+            }
+        }
+    }
+    out.append('?');
+}
+
 // Text in code page 1254 where it has the character, \uN with a '?' fallback otherwise.
 void appendText(QByteArray& out, QStringView s) {
     static const char hex[] = "0123456789abcdef";
@@ -79,7 +103,7 @@ void appendText(QByteArray& out, QStringView s) {
         }
         out.append("\\u");
         appendInt(out, c > 32767 ? int(c) - 65536 : int(c));
-        out.append('?');
+        appendFallback(out, c);
     }
 }
 

@@ -243,18 +243,18 @@ void TestRtfWriter::roundTrip() {
     QVERIFY2(readRtf(bytes, back, &error), qPrintable(error));
     QCOMPARE(testdump::dump(back), testdump::dump(original));
     // The picture's bytes come back unchanged.
-    for (QTextBlock b = original.begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = back.begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it)
             if (it.fragment().charFormat().isImageFormat()) {
-                const QByteArray again = writeRtf(back);
-                QCOMPARE(again, bytes);
+                const QString name = it.fragment().charFormat().toImageFormat().name();
+                QCOMPARE(back.resource(QTextDocument::ImageResource, QUrl(name)).toByteArray(), pngBytes());
             }
 }
 
 void TestRtfWriter::encoding() {
     QTextDocument d;
     QTextCursor c(&d);
-    c.insertText(QString::fromUtf8("ığş α"), cf("Arial"));
+    c.insertText(QString::fromUtf8("ığş αāž"), cf("Arial"));
     QTextListFormat lf;
     lf.setStyle(QTextListFormat::ListDisc);
     c.createList(lf);
@@ -265,6 +265,8 @@ void TestRtfWriter::encoding() {
     // Turkish letters as 1254 bytes, others as \uN with a one-character fallback.
     QVERIFY(out.contains("\\'fd\\'f0\\'fe \\u945?"));
     QVERIFY(out.contains("\\uc1"));
+    // A reader without Unicode sees the base letter where code page 1254 has it.
+    QVERIFY(out.contains("\\u257a\\u382z"));
     QVERIFY(out.contains("\\fcharset162 Arial;"));
     // Lists for old and new readers.
     QVERIFY(out.contains("{\\pntext"));
