@@ -249,6 +249,29 @@ private slots:
         QCOMPARE(read.trimmed(), text);
     }
 
+    // Packed formats are stored as they are, everything else compressed.
+    void storedOrCompressedBySuffix_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("method");
+        QTest::newRow("rtf compressed") << "belge.rtf"
+                                        << "deflated";
+        QTest::newRow("zip stored") << "arşiv.zip"
+                                    << "none (stored)";
+        QTest::newRow("suffix in capitals stored") << "RESIM.PNG"
+                                                   << "none (stored)";
+    }
+    void storedOrCompressedBySuffix() {
+        QFETCH(QString, name);
+        QFETCH(QString, method);
+        Saver s;
+        QVERIFY(s.open());
+        s.save(name, QString(QStringLiteral("Tekrar eden satır.\n")).repeated(50));
+        QByteArray info;
+        QVERIFY(s.fx.run("unzip", {"-Zv", PersonalArchive}, {}, &info));
+        const QRegularExpression line("compression method:\\s+" + QRegularExpression::escape(method) + "\n");
+        QVERIFY2(line.match(QString::fromUtf8(info)).hasMatch(), info.constData());
+    }
+
     // A failed add tells the user and keeps the unsaved text in the editor.
     void failedAddKeepsText() {
         Saver s;
