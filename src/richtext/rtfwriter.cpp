@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -249,7 +250,8 @@ void Writer::writeImage(const QTextImageFormat& f) {
             img.save(&buf, "PNG");
         }
     } else {
-        const QImage img = res.value<QImage>();
+        const QImage img =
+            res.typeId() == QMetaType::QPixmap ? res.value<QPixmap>().toImage() : res.value<QImage>();
         if (img.isNull())
             return;
         px = img.size();
