@@ -574,7 +574,8 @@ QByteArray Writer::run() {
         out_.append("{\\f");
         appendInt(out_, i);
         out_.append("\\fnil\\fcharset162 ");
-        appendText(out_, fonts_[i]);
+        // A semicolon would end the font's entry early.
+        appendText(out_, QString(fonts_[i]).replace(u';', u' '));
         out_.append(";}");
     }
     out_.append("{\\f");
