@@ -162,9 +162,15 @@ bool DocBuilder::table(std::vector<TableRow>& rows) {
             col = end + 1;
         }
     }
-    for (const Span& s : spans)
-        if (s.rows > 1 || s.cols > 1)
-            table->mergeCells(s.row, s.col, s.rows, s.cols);
+    const qsizetype tableCells = qsizetype(cols) * nrows;
+    for (const Span& s : spans) {
+        if (s.rows == 1 && s.cols == 1)
+            continue;
+        if (mergeWork_ + tableCells > kMaxMergeWork)
+            break;
+        mergeWork_ += tableCells;
+        table->mergeCells(s.row, s.col, s.rows, s.cols);
+    }
     cursor_ = table->lastCursorPosition();
     cursor_.movePosition(QTextCursor::NextCharacter);
     fresh_ = true;

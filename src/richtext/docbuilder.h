@@ -79,6 +79,7 @@ private:
     QHash<qint64, QTextList*> newLists_;
     QHash<qint64, QTextList*> oldLists_; // \pn lists end where an unnumbered paragraph comes
     qsizetype cells_ = 0;
+    qsizetype mergeWork_ = 0;
 };
 
 } // namespace richtext

@@ -34,11 +34,12 @@ enum class Dest {
     X(ansicpg)                                                                                               \
     X(b)                                                                                                     \
     X(blue)                                                                                                  \
-    X(brdrnone) X(brdrw) X(bullet) X(cb) X(cell) X(cellx) X(cf) X(chcbpat) X(clbrdrb) X(clbrdrl) X(clbrdrr)  \
-        X(clbrdrt) X(clmgf) X(clmrg) X(clvmgf) X(clvmrg) X(cpg) X(deff) X(dibitmap) X(emdash) X(emfblip)     \
-            X(emspace) X(endash) X(enspace) X(f) X(fcharset) X(fi) X(fs) X(green) X(highlight) X(i) X(ilvl)  \
-                X(intbl) X(jpegblip) X(ldblquote) X(levelnfc) X(levelnfcn) X(leveltext) X(li) X(line)        \
-                    X(list) X(listid) X(listlevel) X(lquote) X(ls) X(ltrmark) X(mac) X(macpict) X(nestcell)  \
+    X(brdrnone)                                                                                              \
+    X(brdrw) X(bullet) X(cb) X(cell) X(cellx) X(cf) X(chcbpat) X(clbrdrb) X(clbrdrl) X(clbrdrr) X(clbrdrt)   \
+        X(clmgf) X(clmrg) X(clvmgf) X(clvmrg) X(cpg) X(deff) X(dibitmap) X(emdash) X(emfblip) X(emspace)     \
+            X(endash) X(enspace) X(f) X(fcharset) X(fi) X(fs) X(green) X(highlight) X(i) X(ilvl) X(intbl)    \
+                X(jpegblip) X(ldblquote) X(levelnfc) X(levelnfcn) X(leveltext) X(li) X(line) X(list)         \
+                    X(listid) X(listlevel) X(lquote) X(ls) X(ltrmark) X(mac) X(macpict) X(nestcell)          \
                         X(nosupersub) X(page) X(pagebb) X(par) X(pard) X(pc) X(pca) X(pich) X(pichgoal)      \
                             X(picscalex) X(picscaley) X(picw) X(picwgoal) X(plain) X(pndec) X(pngblip)       \
                                 X(pnlcltr) X(pnlcrm) X(pnlvl) X(pnlvlblt) X(pnlvlbody) X(pnlvlcont)          \
@@ -189,7 +190,8 @@ private:
         std::vector<ListLevel> levels;
     };
     std::vector<List> lists_;
-    std::unordered_map<int, int> overrides_; // \ls -> \listid
+    std::unordered_map<int, int> overrides_;   // \ls -> \listid
+    std::unordered_map<int, size_t> listById_; // \listid -> index into lists_
     int overrideListId_ = 0;
     QString levelText_;
     // \pn group being read
@@ -410,19 +412,17 @@ ListRef Reader::listOf(const ParaState& p) const {
     ListRef r;
     if (p.ls > 0) {
         auto o = overrides_.find(p.ls);
-        if (o != overrides_.end()) {
-            for (const List& l : lists_) {
-                if (l.id != o->second)
-                    continue;
-                const int level = qBound(0, p.ilvl, 8);
-                if (size_t(level) < l.levels.size() && l.levels[level].nfc != 255) {
-                    r.kind = ListRef::New;
-                    r.id = p.ls;
-                    r.level = level;
-                    r.style = styleOfNfc(l.levels[level].nfc, l.levels[level].text);
-                }
-                return r;
+        auto found = o == overrides_.end() ? listById_.end() : listById_.find(o->second);
+        if (found != listById_.end()) {
+            const List& l = lists_[found->second];
+            const int level = qBound(0, p.ilvl, 8);
+            if (size_t(level) < l.levels.size() && l.levels[level].nfc != 255) {
+                r.kind = ListRef::New;
+                r.id = p.ls;
+                r.level = level;
+                r.style = styleOfNfc(l.levels[level].nfc, l.levels[level].text);
             }
+            return r;
         }
     }
     if (p.pnStyle != 0) {
@@ -750,9 +750,10 @@ void Reader::word(const RtfToken& t) {
     case Dest::ListTable:
         if (k == W::list)
             lists_.push_back(List());
-        else if (k == W::listid && !lists_.empty())
+        else if (k == W::listid && !lists_.empty()) {
             lists_.back().id = p;
-        else if (k == W::listlevel && !lists_.empty() && lists_.back().levels.size() < 9)
+            listById_.emplace(p, lists_.size() - 1);
+        } else if (k == W::listlevel && !lists_.empty() && lists_.back().levels.size() < 9)
             lists_.back().levels.push_back(ListLevel());
         else if ((k == W::levelnfc || k == W::levelnfcn) && !lists_.empty() && !lists_.back().levels.empty())
             lists_.back().levels.back().nfc = p;

@@ -273,6 +273,21 @@ void TestRtfWriter::encoding() {
     QVERIFY(out.contains("{\\*\\pn\\pnlvlblt"));
     QVERIFY(out.contains("{\\*\\listtable"));
     QVERIFY(out.contains("\\ls1\\ilvl0"));
+    // Readers without list support see each item's own number.
+    QTextDocument n;
+    QTextCursor nc(&n);
+    nc.insertText("bir");
+    QTextListFormat roman;
+    roman.setStyle(QTextListFormat::ListLowerRoman);
+    QTextList* list = nc.createList(roman);
+    for (const char* t : {"iki", "üç", "dört"}) {
+        nc.insertBlock();
+        nc.insertText(t);
+        list->add(nc.block());
+    }
+    const QByteArray numbered = writeRtf(n);
+    QVERIFY(numbered.contains("{\\pntext\\f0 iii.\\tab}"));
+    QVERIFY(numbered.contains("{\\pntext\\f0 iv.\\tab}"));
 }
 
 void TestRtfWriter::textWithoutFormatTakesDefaultFont() {
