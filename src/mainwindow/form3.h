@@ -25,6 +25,7 @@ class QSplitter;
 class QStatusBar;
 class QTabBar;
 class QTextCharFormat;
+class QTextDocument;
 class QTextEdit;
 class QToolButton;
 class QWebEngineView;
@@ -309,8 +310,25 @@ private:
 
     // --- state of the sections and reading handlers
     std::unique_ptr<archive::ZipPrompter> m_zipPrompter;
+    int m_zipMessages = 0; // boxes the component has shown so far
+    // A window command that uses the component. While the component works it runs the event loop,
+    // and a section change asked for then cannot reach the component; it is kept and run once the
+    // outermost command has ended, so the window always ends on one whole section.
+    struct ZipCommand {
+        explicit ZipCommand(TForm3& form);
+        ~ZipCommand();
+        ZipCommand(const ZipCommand&) = delete;
+        ZipCommand& operator=(const ZipCommand&) = delete;
+        TForm3& form;
+        int exceptionsAtStart;
+    };
+    int m_zipCommandDepth = 0;
+    void (TForm3::*m_pendingSection)(QObject*) = nullptr;
+    void openSection(int section);
+    QTextDocument* m_loadedDocument = nullptr; // the editor's document from the last load
 
     // --- state of the saving handlers
+    bool m_saveStored = false; // the last zipToRichEdit stored its entry
 
     // --- state of the preview handlers
     void selectPageTab(int index); // the tab strip's selection, announced before it changes

@@ -11,14 +11,24 @@
 
 namespace richtext {
 
-DocBuilder::DocBuilder(QTextDocument& doc) : doc_(doc), cursor_(&doc) {}
+DocBuilder::DocBuilder(QTextDocument& doc) : doc_(doc), cursor_(&doc) {
+    // One edit block for the whole build; every further cursor would be kept up to date on each insert.
+    cursor_.beginEditBlock();
+}
+
+DocBuilder::~DocBuilder() {
+    cursor_.endEditBlock();
+}
 
 void DocBuilder::writeParagraph(QTextCursor& c, const Paragraph& p, bool fresh) {
     if (!fresh)
         c.insertBlock(p.block, p.mark);
     else {
         c.setBlockFormat(p.block);
-        c.setBlockCharFormat(p.mark);
+        // The mark's format gives an empty paragraph its height; in the many cells of a table, text
+        // brings its own formats and the mark is left out for speed.
+        if (p.runs.empty() || &c == &cursor_)
+            c.setBlockCharFormat(p.mark);
     }
     for (const TextRun& r : p.runs) {
         if (r.format.isImageFormat())
@@ -152,9 +162,15 @@ bool DocBuilder::table(std::vector<TableRow>& rows) {
             col = end + 1;
         }
     }
-    for (const Span& s : spans)
-        if (s.rows > 1 || s.cols > 1)
-            table->mergeCells(s.row, s.col, s.rows, s.cols);
+    const qsizetype tableCells = qsizetype(cols) * nrows;
+    for (const Span& s : spans) {
+        if (s.rows == 1 && s.cols == 1)
+            continue;
+        if (mergeWork_ + tableCells > kMaxMergeWork)
+            break;
+        mergeWork_ += tableCells;
+        table->mergeCells(s.row, s.col, s.rows, s.cols);
+    }
     cursor_ = table->lastCursorPosition();
     cursor_.movePosition(QTextCursor::NextCharacter);
     fresh_ = true;

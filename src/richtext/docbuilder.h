@@ -65,6 +65,7 @@ struct TableRow {
 class DocBuilder {
 public:
     explicit DocBuilder(QTextDocument& doc);
+    ~DocBuilder();
     void paragraph(const Paragraph& p);
     // False when the cell budget is spent; the table is then dropped.
     bool table(std::vector<TableRow>& rows);
@@ -78,6 +79,7 @@ private:
     QHash<qint64, QTextList*> newLists_;
     QHash<qint64, QTextList*> oldLists_; // \pn lists end where an unnumbered paragraph comes
     qsizetype cells_ = 0;
+    qsizetype mergeWork_ = 0;
 };
 
 } // namespace richtext

@@ -32,24 +32,26 @@ enum class Dest {
 // name in turn costs a quarter of the reading time.
 #define RTF_WORDS(X)                                                                                         \
     X(ansicpg)                                                                                               \
-    X(b) X(blue) X(brdrnone) X(brdrw) X(bullet) X(cb) X(cell) X(cellx) X(cf) X(chcbpat) X(clbrdrb)           \
-        X(clbrdrl) X(clbrdrr) X(clbrdrt) X(clmgf) X(clmrg) X(clvmgf) X(clvmrg) X(cpg) X(deff) X(dibitmap)    \
-            X(emdash) X(emfblip) X(emspace) X(endash) X(enspace) X(f) X(fcharset) X(fi) X(fs) X(green)       \
-                X(highlight) X(i) X(ilvl) X(intbl) X(jpegblip) X(ldblquote) X(levelnfc) X(levelnfcn)         \
-                    X(leveltext) X(li) X(line) X(list) X(listid) X(listlevel) X(lquote) X(ls) X(ltrmark)     \
-                        X(mac) X(macpict) X(nestcell) X(nosupersub) X(page) X(pagebb) X(par) X(pard) X(pc)   \
-                            X(pca) X(pich) X(pichgoal) X(picscalex) X(picscaley) X(picw) X(picwgoal)         \
-                                X(plain) X(pndec) X(pngblip) X(pnlcltr) X(pnlcrm) X(pnlvl) X(pnlvlblt)       \
-                                    X(pnlvlbody) X(pnucltr) X(pnucrm) X(qc) X(qd) X(qj) X(ql) X(qmspace)     \
-                                        X(qr) X(rdblquote) X(red) X(ri) X(row) X(rquote) X(rtlmark) X(sa)    \
-                                            X(sb) X(sect) X(sl) X(slmult) X(strike) X(striked) X(sub)        \
-                                                X(super) X(tab) X(tb) X(tqc) X(tqdec) X(tqr) X(trgaph)       \
-                                                    X(trleft) X(trowd) X(trqc) X(trql) X(trqr) X(tx) X(u)    \
-                                                        X(uc) X(ul) X(uld) X(uldash) X(uldashd) X(uldashdd)  \
-                                                            X(uldb) X(ulhwave) X(ulldash) X(ulnone) X(ulth)  \
-                                                                X(ulthd) X(ulthdash) X(ululdbwave) X(ulw)    \
-                                                                    X(ulwave) X(wbitmap) X(wmetafile) X(zwj) \
-                                                                        X(zwnj)
+    X(b)                                                                                                     \
+    X(blue)                                                                                                  \
+    X(brdrnone)                                                                                              \
+    X(brdrw) X(bullet) X(cb) X(cell) X(cellx) X(cf) X(chcbpat) X(clbrdrb) X(clbrdrl) X(clbrdrr) X(clbrdrt)   \
+        X(clmgf) X(clmrg) X(clvmgf) X(clvmrg) X(cpg) X(deff) X(dibitmap) X(emdash) X(emfblip) X(emspace)     \
+            X(endash) X(enspace) X(f) X(fcharset) X(fi) X(fs) X(green) X(highlight) X(i) X(ilvl) X(intbl)    \
+                X(jpegblip) X(ldblquote) X(levelnfc) X(levelnfcn) X(leveltext) X(li) X(line) X(list)         \
+                    X(listid) X(listlevel) X(lquote) X(ls) X(ltrmark) X(mac) X(macpict) X(nestcell)          \
+                        X(nosupersub) X(page) X(pagebb) X(par) X(pard) X(pc) X(pca) X(pich) X(pichgoal)      \
+                            X(picscalex) X(picscaley) X(picw) X(picwgoal) X(plain) X(pndec) X(pngblip)       \
+                                X(pnlcltr) X(pnlcrm) X(pnlvl) X(pnlvlblt) X(pnlvlbody) X(pnlvlcont)          \
+                                    X(pnucltr) X(pnucrm) X(qc) X(qd) X(qj) X(ql) X(qmspace) X(qr)            \
+                                        X(rdblquote) X(red) X(ri) X(row) X(rquote) X(rtlmark) X(sa) X(sb)    \
+                                            X(sect) X(sl) X(slmult) X(strike) X(striked) X(sub) X(super)     \
+                                                X(tab) X(tb) X(tqc) X(tqdec) X(tqr) X(trgaph) X(trleft)      \
+                                                    X(trowd) X(trqc) X(trql) X(trqr) X(tx) X(u) X(uc) X(ul)  \
+                                                        X(uld) X(uldash) X(uldashd) X(uldashdd) X(uldb)      \
+                                                            X(ulhwave) X(ulldash) X(ulnone) X(ulth) X(ulthd) \
+                                                                X(ulthdash) X(ululdbwave) X(ulw) X(ulwave)   \
+                                                                    X(wbitmap) X(wmetafile) X(zwj) X(zwnj)
 
 enum class W : unsigned char {
     Unknown,
@@ -188,7 +190,8 @@ private:
         std::vector<ListLevel> levels;
     };
     std::vector<List> lists_;
-    std::unordered_map<int, int> overrides_; // \ls -> \listid
+    std::unordered_map<int, int> overrides_;   // \ls -> \listid
+    std::unordered_map<int, size_t> listById_; // \listid -> index into lists_
     int overrideListId_ = 0;
     QString levelText_;
     // \pn group being read
@@ -409,19 +412,17 @@ ListRef Reader::listOf(const ParaState& p) const {
     ListRef r;
     if (p.ls > 0) {
         auto o = overrides_.find(p.ls);
-        if (o != overrides_.end()) {
-            for (const List& l : lists_) {
-                if (l.id != o->second)
-                    continue;
-                const int level = qBound(0, p.ilvl, 8);
-                if (size_t(level) < l.levels.size() && l.levels[level].nfc != 255) {
-                    r.kind = ListRef::New;
-                    r.id = p.ls;
-                    r.level = level;
-                    r.style = styleOfNfc(l.levels[level].nfc, l.levels[level].text);
-                }
-                return r;
+        auto found = o == overrides_.end() ? listById_.end() : listById_.find(o->second);
+        if (found != listById_.end()) {
+            const List& l = lists_[found->second];
+            const int level = qBound(0, p.ilvl, 8);
+            if (size_t(level) < l.levels.size() && l.levels[level].nfc != 255) {
+                r.kind = ListRef::New;
+                r.id = p.ls;
+                r.level = level;
+                r.style = styleOfNfc(l.levels[level].nfc, l.levels[level].text);
             }
+            return r;
         }
     }
     if (p.pnStyle != 0) {
@@ -641,13 +642,9 @@ void Reader::word(const RtfToken& t) {
     if (info.isDest) {
         const Dest d = info.dest;
         star_ = false;
-        // Only a group's first word opens a destination; WordPad's table words inside a
-        // destination keep their meaning there.
-        if (d == Dest::Normal && gr.dest != Dest::Skip)
+        // Field results and shape pictures are document text: nothing changes for them.
+        if (d == Dest::Normal || gr.dest == Dest::Skip)
             return;
-        if (gr.dest == Dest::Skip)
-            return;
-        // Inside the picture, list and font tables their own words apply, not the destination.
         if (gr.dest == Dest::ListTable && k == W::leveltext) {
             gr.dest = Dest::LevelText;
             levelText_.clear();
@@ -733,6 +730,8 @@ void Reader::word(const RtfToken& t) {
     case Dest::Pn:
         if (k == W::pnlvlblt)
             pnStyle_ = QTextListFormat::ListDisc;
+        else if (k == W::pnlvlcont)
+            pnStyle_ = 0; // a continuation paragraph of an item: no number of its own
         else if (k == W::pnlvlbody)
             pnLevel_ = 0;
         else if (k == W::pnlvl)
@@ -751,9 +750,10 @@ void Reader::word(const RtfToken& t) {
     case Dest::ListTable:
         if (k == W::list)
             lists_.push_back(List());
-        else if (k == W::listid && !lists_.empty())
+        else if (k == W::listid && !lists_.empty()) {
             lists_.back().id = p;
-        else if (k == W::listlevel && !lists_.empty() && lists_.back().levels.size() < 9)
+            listById_.emplace(p, lists_.size() - 1);
+        } else if (k == W::listlevel && !lists_.empty() && lists_.back().levels.size() < 9)
             lists_.back().levels.push_back(ListLevel());
         else if ((k == W::levelnfc || k == W::levelnfcn) && !lists_.empty() && !lists_.back().levels.empty())
             lists_.back().levels.back().nfc = p;
@@ -1122,11 +1122,8 @@ bool readRtf(const QByteArray& bytes, QTextDocument& doc, QString* error) {
     doc.setUndoRedoEnabled(false);
     bool ok;
     {
-        QTextCursor edit(&doc);
-        edit.beginEditBlock();
         Reader r(doc);
         ok = r.run(QByteArrayView(bytes), error);
-        edit.endEditBlock();
     }
     if (!ok)
         doc.clear();

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -107,6 +108,42 @@ void appendText(QByteArray& out, QStringView s) {
     }
 }
 
+// The number of a list item as readers without list support show it ("3.", "c.", "iii.").
+QString markerText(QTextListFormat::Style style, int n) {
+    QString s;
+    switch (style) {
+    case QTextListFormat::ListLowerAlpha:
+    case QTextListFormat::ListUpperAlpha: {
+        const char16_t a = style == QTextListFormat::ListLowerAlpha ? u'a' : u'A';
+        for (int v = n; v > 0; v = (v - 1) / 26)
+            s.prepend(QChar(char16_t(a + (v - 1) % 26)));
+        break;
+    }
+    case QTextListFormat::ListLowerRoman:
+    case QTextListFormat::ListUpperRoman: {
+        static const struct {
+            int value;
+            const char* digits;
+        } roman[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+                     {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+        if (n >= 5000) {
+            s = QString::number(n);
+            break;
+        }
+        int v = n;
+        for (const auto& r : roman)
+            for (; v >= r.value; v -= r.value)
+                s += QLatin1StringView(r.digits);
+        if (style == QTextListFormat::ListUpperRoman)
+            s = s.toUpper();
+        break;
+    }
+    default:
+        s = QString::number(n);
+    }
+    return s + u'.';
+}
+
 struct CharProps {
     int font = 0, halfPoints = 24, fg = 0, bg = 0, valign = 0;
     bool bold = false, italic = false, underline = false, strike = false;
@@ -138,6 +175,8 @@ private:
     QList<QColor> colors_;
     QHash<QRgb, int> colorIndex_;
     QList<QTextList*> lists_;
+    QHash<QTextList*, int> listIndex_; // 1-based \ls number
+    QHash<QTextList*, int> itemsWritten_;
     int symbolFont_ = 0;
 };
 
@@ -249,7 +288,8 @@ void Writer::writeImage(const QTextImageFormat& f) {
             img.save(&buf, "PNG");
         }
     } else {
-        const QImage img = res.value<QImage>();
+        const QImage img =
+            res.typeId() == QMetaType::QPixmap ? res.value<QPixmap>().toImage() : res.value<QImage>();
         if (img.isNull())
             return;
         px = img.size();
@@ -284,7 +324,8 @@ void Writer::writeListPrefix(const QTextBlock& b) {
     if (!list)
         return;
     const QTextListFormat lf = list->format();
-    const int ls = int(lists_.indexOf(list)) + 1;
+    const int ls = listIndex_.value(list);
+    const int number = ++itemsWritten_[list]; // blocks come in document order
     const int level = qBound(0,
                              lf.property(kListLevelProperty).isValid() ? lf.intProperty(kListLevelProperty)
                                                                        : qMax(0, lf.indent() - 1),
@@ -306,7 +347,7 @@ void Writer::writeListPrefix(const QTextBlock& b) {
                            : style == QTextListFormat::ListUpperRoman ? "\\pnucrm"
                                                                       : "\\pndec";
         out_.append("{\\pntext\\f0 ");
-        QString marker = list->itemText(b).trimmed();
+        const QString marker = markerText(style, number);
         appendText(out_, marker);
         out_.append("\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1");
         out_.append(kind);
@@ -520,8 +561,10 @@ QByteArray Writer::run() {
         collect(b.charFormat());
         for (auto it = b.begin(); !it.atEnd(); ++it)
             collect(it.fragment().charFormat());
-        if (QTextList* l = b.textList(); l && !lists_.contains(l))
+        if (QTextList* l = b.textList(); l && !listIndex_.contains(l)) {
             lists_.append(l);
+            listIndex_.insert(l, int(lists_.size()));
+        }
     }
     symbolFont_ = int(fonts_.size());
 
@@ -531,7 +574,8 @@ QByteArray Writer::run() {
         out_.append("{\\f");
         appendInt(out_, i);
         out_.append("\\fnil\\fcharset162 ");
-        appendText(out_, fonts_[i]);
+        // A semicolon would end the font's entry early.
+        appendText(out_, QString(fonts_[i]).replace(u';', u' '));
         out_.append(";}");
     }
     out_.append("{\\f");

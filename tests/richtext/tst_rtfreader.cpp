@@ -260,6 +260,9 @@ void TestRtfReader::lists_data() {
     QTest::newRow("pn list ends at an unnumbered paragraph")
         << rtf(R"({\*\pn\pnlvlbody\pndec}a\par\pard x\par{\*\pn\pnlvlbody\pndec}b\par)", fonts)
         << QStringList{"a", "x", "b"} << QList<int>{-4, 0, -4} << QList<int>{1, 0, 2};
+    QTest::newRow("pn continuation paragraph has no number")
+        << rtf(R"({\*\pn\pnlvlbody\pndec}a\par{\*\pn\pnlvlcont}b\par)", fonts) << QStringList{"a", "b"}
+        << QList<int>{-4, 0} << QList<int>{1, 0};
     const QByteArray tables =
         R"({\*\listtable{\list\listtemplateid1{\listlevel\levelnfc23{\leveltext\'01\u8226 ?;}{\levelnumbers;}})"
         R"({\listlevel\levelnfc23{\leveltext\'01o;}{\levelnumbers;}}\listid7})"

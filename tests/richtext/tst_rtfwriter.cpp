@@ -243,11 +243,11 @@ void TestRtfWriter::roundTrip() {
     QVERIFY2(readRtf(bytes, back, &error), qPrintable(error));
     QCOMPARE(testdump::dump(back), testdump::dump(original));
     // The picture's bytes come back unchanged.
-    for (QTextBlock b = original.begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = back.begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it)
             if (it.fragment().charFormat().isImageFormat()) {
-                const QByteArray again = writeRtf(back);
-                QCOMPARE(again, bytes);
+                const QString name = it.fragment().charFormat().toImageFormat().name();
+                QCOMPARE(back.resource(QTextDocument::ImageResource, QUrl(name)).toByteArray(), pngBytes());
             }
 }
 
@@ -273,6 +273,21 @@ void TestRtfWriter::encoding() {
     QVERIFY(out.contains("{\\*\\pn\\pnlvlblt"));
     QVERIFY(out.contains("{\\*\\listtable"));
     QVERIFY(out.contains("\\ls1\\ilvl0"));
+    // Readers without list support see each item's own number.
+    QTextDocument n;
+    QTextCursor nc(&n);
+    nc.insertText("bir");
+    QTextListFormat roman;
+    roman.setStyle(QTextListFormat::ListLowerRoman);
+    QTextList* list = nc.createList(roman);
+    for (const char* t : {"iki", "üç", "dört"}) {
+        nc.insertBlock();
+        nc.insertText(t);
+        list->add(nc.block());
+    }
+    const QByteArray numbered = writeRtf(n);
+    QVERIFY(numbered.contains("{\\pntext\\f0 iii.\\tab}"));
+    QVERIFY(numbered.contains("{\\pntext\\f0 iv.\\tab}"));
 }
 
 void TestRtfWriter::textWithoutFormatTakesDefaultFont() {
