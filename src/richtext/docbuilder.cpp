@@ -78,7 +78,13 @@ bool DocBuilder::table(std::vector<TableRow>& rows) {
             edges.push_back(d.right);
     }
     std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    // Writers round column edges row by row: edges closer than this are one column boundary.
+    constexpr int kSameEdge = 30;
+    std::vector<int> merged;
+    for (int e : edges)
+        if (merged.empty() || e - merged.back() > kSameEdge)
+            merged.push_back(e);
+    edges.swap(merged);
     if (edges.empty())
         return true;
     if (int(edges.size()) > kMaxTableColumns)
@@ -123,7 +129,7 @@ bool DocBuilder::table(std::vector<TableRow>& rows) {
         int lastSpan = -1;
         for (size_t i = 0; i < row.cells.size(); ++i) {
             const CellDef& d = row.def.cells[i];
-            int end = int(std::lower_bound(edges.begin(), edges.end(), d.right) - edges.begin());
+            int end = int(std::lower_bound(edges.begin(), edges.end(), d.right - kSameEdge) - edges.begin());
             end = std::min(std::max(end, col), cols - 1);
             std::vector<Paragraph>& content = row.cells[i].paragraphs;
             const bool horizontal = d.merged && lastSpan >= 0;

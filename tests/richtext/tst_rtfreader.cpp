@@ -84,6 +84,7 @@ private slots:
     void listFallbackKeptWhenListUnknown();
     void tables();
     void tableMerges();
+    void tableEdgesOfRowsAlmostEqual();
     void tableRowsWithoutRowDefinition();
     void nestedTablesFlattened();
     void pictures();
@@ -362,6 +363,20 @@ void TestRtfReader::tableMerges() {
     QCOMPARE(cellText(t, 2, 1), QString("y"));
 }
 
+void TestRtfReader::tableEdgesOfRowsAlmostEqual() {
+    // Rows whose edges differ by rounding share their columns; a really different edge splits one.
+    QScopedPointer<QTextDocument> d(read(rtf(R"(\trowd\cellx1500\cellx3000\intbl a\cell b\cell\row)"
+                                             R"(\trowd\cellx1510\cellx2995\intbl c\cell d\cell\row)"
+                                             R"(\trowd\cellx1000\cellx3000\intbl e\cell f\cell\row)")));
+    QTextTable* t = firstTable(*d);
+    QVERIFY(t);
+    QCOMPARE(t->columns(), 3);
+    QCOMPARE(t->cellAt(0, 0).columnSpan(), 2);
+    QCOMPARE(cellText(t, 1, 2), QString("d"));
+    QCOMPARE(t->cellAt(2, 1).columnSpan(), 2);
+    QCOMPARE(cellText(t, 2, 1), QString("f"));
+}
+
 void TestRtfReader::tableRowsWithoutRowDefinition() {
     // Later rows may repeat the last row definition without \trowd; a truncated table still shows.
     QScopedPointer<QTextDocument> d(read(rtf(R"(\trowd\cellx1000\cellx2000\intbl a\cell b\cell\row)"
@@ -520,7 +535,7 @@ void TestRtfReader::limits() {
     // Rows repeating a wide row definition could make millions of cells from a few bytes.
     QByteArray cells = "{\\rtf1\\trowd";
     for (int i = 1; i <= kMaxTableColumns; ++i)
-        cells += "\\cellx" + QByteArray::number(i * 10);
+        cells += "\\cellx" + QByteArray::number(i * 100);
     cells += "\\intbl";
     const int rows = int(kMaxTableCells / kMaxTableColumns) + 2;
     for (int i = 0; i < rows; ++i)
