@@ -90,6 +90,8 @@ private slots:
     void pictures();
     void fixtures_data();
     void fixtures();
+    void fixturesWithMergedCells_data();
+    void fixturesWithMergedCells();
     void malformedInputEndsCleanly_data();
     void malformedInputEndsCleanly();
     void limits();
@@ -484,6 +486,32 @@ void TestRtfReader::fixtures() {
     const QStringList cells{"Hesap", "Tutar", "100 Kasa", "1.250,00"};
     for (int i = 0; i < 4; ++i)
         QCOMPARE(cellText(t, i / 2, i % 2).trimmed(), cells[i]);
+}
+
+void TestRtfReader::fixturesWithMergedCells_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("LibreOffice Writer") << "libreoffice-merged.rtf";
+    QTest::newRow("AbiWord") << "abiword-merged.rtf";
+}
+
+void TestRtfReader::fixturesWithMergedCells() {
+    QFETCH(QString, file);
+    QFile f(fixture(file));
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+    QTextDocument d;
+    QVERIFY(readRtf(f.readAll(), d));
+    QTextTable* t = firstTable(d);
+    QVERIFY(t);
+    QCOMPARE(t->rows(), 3);
+    QCOMPARE(t->columns(), 3);
+    QCOMPARE(t->cellAt(0, 0).columnSpan(), 2);
+    QCOMPARE(cellText(t, 0, 0), QString("Dönen Varlıklar"));
+    QCOMPARE(cellText(t, 0, 2), QString("Tutar"));
+    QCOMPARE(t->cellAt(1, 0).rowSpan(), 2);
+    QCOMPARE(cellText(t, 1, 0), QString("Hazır Değerler"));
+    QCOMPARE(cellText(t, 1, 1), QString("100 Kasa"));
+    QCOMPARE(cellText(t, 2, 1), QString("102 Bankalar"));
+    QCOMPARE(cellText(t, 2, 2), QString("8.400,00"));
 }
 
 void TestRtfReader::malformedInputEndsCleanly_data() {
