@@ -77,6 +77,7 @@ private slots:
     void text();
     void characterFormats();
     void everyRunHasFamilyAndSize();
+    void tablesAfterTextApplyFromThere();
     void paragraphFormats_data();
     void paragraphFormats();
     void lists_data();
@@ -207,6 +208,15 @@ void TestRtfReader::everyRunHasFamilyAndSize() {
         }
     QScopedPointer<QTextDocument> e(read(rtf(R"(a)")));
     QCOMPARE(formatAt(*e, "a").fontFamilies().toStringList(), QStringList{"Arial"});
+}
+
+void TestRtfReader::tablesAfterTextApplyFromThere() {
+    // Font and colour tables seldom come late, but when they do, text before them keeps its format.
+    QScopedPointer<QTextDocument> d(
+        read(QByteArray(R"({\rtf1\cf1 a{\fonttbl{\f0 Courier New;}}b{\colortbl;\red255\green0\blue0;}c})")));
+    QCOMPARE(testdump::charDump(formatAt(*d, "a")), QString("Times New Roman 12"));
+    QCOMPARE(testdump::charDump(formatAt(*d, "b")), QString("Courier New 12"));
+    QCOMPARE(testdump::charDump(formatAt(*d, "c")), QString("Courier New 12 fg#ff0000"));
 }
 
 void TestRtfReader::paragraphFormats_data() {
