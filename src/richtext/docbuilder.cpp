@@ -42,8 +42,8 @@ void DocBuilder::writeParagraph(QTextCursor& c, const Paragraph& p, bool fresh) 
     }
     const qint64 key = p.list.kind == ListRef::New ? (qint64(p.list.id) << 8) | p.list.level
                                                    : (qint64(p.list.style + 100) << 8) | p.list.level;
-    QHash<qint64, QTextList*>& lists = p.list.kind == ListRef::New ? newLists_ : oldLists_;
-    QTextList* list = lists.value(key);
+    QHash<qint64, QPointer<QTextList>>& lists = p.list.kind == ListRef::New ? newLists_ : oldLists_;
+    QTextList* list = lists.value(key).data();
     if (list && list->format().style() == p.list.style) {
         list->add(c.block());
     } else {
@@ -179,6 +179,10 @@ bool DocBuilder::table(std::vector<TableRow>& rows) {
     }
     cursor_ = table->lastCursorPosition();
     cursor_.movePosition(QTextCursor::NextCharacter);
+    // The block after the table is the rest of the one the table was put into, formats included:
+    // it must not stay a list item.
+    if (QTextList* l = cursor_.block().textList())
+        l->remove(cursor_.block());
     fresh_ = true;
     return true;
 }

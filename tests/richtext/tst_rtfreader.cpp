@@ -546,6 +546,9 @@ void TestRtfReader::malformedInputEndsCleanly_data() {
     QTest::newRow("list words without tables") << QByteArray("{\\rtf1\\ls99\\ilvl50 a\\par}") << "a";
     QTest::newRow("uc huge") << QByteArray("{\\rtf1\\uc2147483647\\u351 abc}") << "ş";
     QTest::newRow("colour index out of range") << QByteArray("{\\rtf1\\cf55\\cb-3 a}") << "a";
+    // Found by the fuzzer: Qt deletes a list whose only item a cell merge removes.
+    QTest::newRow("list item in a merged cell")
+        << QByteArray("{\\rtf1 5{\\pn}{\\pard\\par}\\cell\\cellx200\\cellx}") << "5\n\n";
     QTest::newRow("NUL bytes in text") << QByteArray("{\\rtf1 a\0b}", 11) << "ab";
 }
 
@@ -556,6 +559,9 @@ void TestRtfReader::malformedInputEndsCleanly() {
     QString error;
     QVERIFY2(readRtf(input, d, &error), qPrintable(error));
     QCOMPARE(d.toPlainText(), text);
+    // Whatever was read, the writer's form of it reads again.
+    QTextDocument again;
+    QVERIFY2(readRtf(writeRtf(d), again, &error), qPrintable(error));
 }
 
 void TestRtfReader::limits() {
