@@ -38,7 +38,8 @@ enum class Dest {
     X(brdrnone)                                                                                              \
     X(brdrw)                                                                                                 \
     X(bullet)                                                                                                \
-    X(cb) X(cell) X(cellx) X(cf) X(chcbpat) X(clbrdrb) X(clbrdrl) X(clbrdrr) X(clbrdrt) X(clmgf) X(clmrg)    \
+    X(cb)                                                                                                    \
+    X(cell) X(cellx) X(cf) X(chcbpat) X(clbrdrb) X(clbrdrl) X(clbrdrr) X(clbrdrt) X(clmgf) X(clmrg)          \
         X(clvmgf) X(clvmrg) X(cpg) X(deff) X(dibitmap) X(emdash) X(emfblip) X(emspace) X(endash) X(enspace)  \
             X(f) X(fcharset) X(fi) X(fs) X(green) X(highlight) X(i) X(ilvl) X(intbl) X(jpegblip)             \
                 X(ldblquote) X(levelnfc) X(levelnfcn) X(leveltext) X(li) X(line) X(list) X(listid)           \
@@ -411,9 +412,10 @@ QTextBlockFormat Reader::blockFormat(const ParaState& p) const {
         b.setTopMargin(p.sb / kTwipsPerPixel);
     if (p.sa)
         b.setBottomMargin(p.sa / kTwipsPerPixel);
-    if (p.sl && p.slmult)
-        b.setLineHeight(p.sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
-    else if (p.sl > 0)
+    if (p.sl && p.slmult) {
+        if (p.sl != 240) // 240 with \slmult1 is single spacing
+            b.setLineHeight(p.sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+    } else if (p.sl > 0)
         b.setLineHeight(p.sl / kTwipsPerPixel, QTextBlockFormat::MinimumHeight);
     else if (p.sl < 0)
         b.setLineHeight(-double(p.sl) / kTwipsPerPixel, QTextBlockFormat::FixedHeight);

@@ -496,6 +496,11 @@ void TestRtfReader::fixtures() {
     const QStringList cells{"Hesap", "Tutar", "100 Kasa", "1.250,00"};
     for (int i = 0; i < 4; ++i)
         QCOMPARE(cellText(t, i / 2, i % 2).trimmed(), cells[i]);
+
+    // What other programs wrote survives being stored again by the writer.
+    QTextDocument again;
+    QVERIFY(readRtf(writeRtf(d), again));
+    QCOMPARE(testdump::dump(again), testdump::dump(d));
 }
 
 void TestRtfReader::fixturesWithMergedCells_data() {
@@ -522,6 +527,9 @@ void TestRtfReader::fixturesWithMergedCells() {
     QCOMPARE(cellText(t, 1, 1), QString("100 Kasa"));
     QCOMPARE(cellText(t, 2, 1), QString("102 Bankalar"));
     QCOMPARE(cellText(t, 2, 2), QString("8.400,00"));
+    QTextDocument again;
+    QVERIFY(readRtf(writeRtf(d), again));
+    QCOMPARE(testdump::dump(again), testdump::dump(d));
 }
 
 void TestRtfReader::malformedInputEndsCleanly_data() {
