@@ -31,31 +31,21 @@ enum class Dest {
 
 // The control words the reader acts on, looked up once per word: comparing each word against every
 // name in turn costs a quarter of the reading time.
-#define RTF_WORDS(X)                                                                                         \
-    X(ansicpg)                                                                                               \
-    X(b)                                                                                                     \
-    X(blue)                                                                                                  \
-    X(brdrnone)                                                                                              \
-    X(brdrw)                                                                                                 \
-    X(bullet)                                                                                                \
-    X(cb)                                                                                                    \
-    X(cell) X(cellx) X(cf) X(chcbpat) X(clbrdrb) X(clbrdrl) X(clbrdrr) X(clbrdrt) X(clmgf) X(clmrg)          \
-        X(clvmgf) X(clvmrg) X(cpg) X(deff) X(dibitmap) X(emdash) X(emfblip) X(emspace) X(endash) X(enspace)  \
-            X(f) X(fcharset) X(fi) X(fs) X(green) X(highlight) X(i) X(ilvl) X(intbl) X(jpegblip)             \
-                X(ldblquote) X(levelnfc) X(levelnfcn) X(leveltext) X(li) X(line) X(list) X(listid)           \
-                    X(listlevel) X(lquote) X(ls) X(ltrmark) X(mac) X(macpict) X(nestcell) X(nosupersub)      \
-                        X(page) X(pagebb) X(par) X(pard) X(pc) X(pca) X(pich) X(pichgoal) X(picscalex)       \
-                            X(picscaley) X(picw) X(picwgoal) X(plain) X(pndec) X(pngblip) X(pnlcltr)         \
-                                X(pnlcrm) X(pnlvl) X(pnlvlblt) X(pnlvlbody) X(pnlvlcont) X(pnucltr)          \
-                                    X(pnucrm) X(qc) X(qd) X(qj) X(ql) X(qmspace) X(qr) X(rdblquote) X(red)   \
-                                        X(ri) X(row) X(rquote) X(rtlmark) X(sa) X(sb) X(sect) X(sl)          \
-                                            X(slmult) X(strike) X(striked) X(sub) X(super) X(tab) X(tb)      \
-                                                X(tqc) X(tqdec) X(tqr) X(trgaph) X(trleft) X(trowd) X(trqc)  \
-                                                    X(trql) X(trqr) X(tx) X(u) X(uc) X(ul) X(uld) X(uldash)  \
-                                                        X(uldashd) X(uldashdd) X(uldb) X(ulhwave) X(ulldash) \
-                                                            X(ulnone) X(ulth) X(ulthd) X(ulthdash)           \
-                                                                X(ululdbwave) X(ulw) X(ulwave) X(wbitmap)    \
-                                                                    X(wmetafile) X(zwj) X(zwnj)
+// clang-format off
+#define RTF_WORDS(X) X(ansicpg) X(b) X(blue) X(brdrnone) X(brdrw) X(bullet) X(cb) X(cell) X(cellx) X(cf) \
+    X(chcbpat) X(clbrdrb) X(clbrdrl) X(clbrdrr) X(clbrdrt) X(clmgf) X(clmrg) X(clvmgf) X(clvmrg) X(cpg) \
+    X(deff) X(dibitmap) X(emdash) X(emfblip) X(emspace) X(endash) X(enspace) X(f) X(fcharset) X(fi) \
+    X(fs) X(green) X(highlight) X(i) X(ilvl) X(intbl) X(jpegblip) X(ldblquote) X(levelnfc) X(levelnfcn) \
+    X(leveltext) X(li) X(line) X(list) X(listid) X(listlevel) X(lquote) X(ls) X(ltrmark) X(mac) \
+    X(macpict) X(nestcell) X(nosupersub) X(page) X(pagebb) X(par) X(pard) X(pc) X(pca) X(pich) \
+    X(pichgoal) X(picscalex) X(picscaley) X(picw) X(picwgoal) X(plain) X(pndec) X(pngblip) X(pnlcltr) \
+    X(pnlcrm) X(pnlvl) X(pnlvlblt) X(pnlvlbody) X(pnlvlcont) X(pnucltr) X(pnucrm) X(qc) X(qd) X(qj) \
+    X(ql) X(qmspace) X(qr) X(rdblquote) X(red) X(ri) X(row) X(rquote) X(rtlmark) X(sa) X(sb) X(sect) \
+    X(sl) X(slmult) X(strike) X(striked) X(sub) X(super) X(tab) X(tb) X(tqc) X(tqdec) X(tqr) X(trgaph) \
+    X(trleft) X(trowd) X(trqc) X(trql) X(trqr) X(tx) X(u) X(uc) X(ul) X(uld) X(uldash) X(uldashd) \
+    X(uldashdd) X(uldb) X(ulhwave) X(ulldash) X(ulnone) X(ulth) X(ulthd) X(ulthdash) X(ululdbwave) \
+    X(ulw) X(ulwave) X(wbitmap) X(wmetafile) X(zwj) X(zwnj)
+// clang-format on
 
 enum class W : unsigned char {
     Unknown,
