@@ -18,6 +18,7 @@ Dialogs::Responder& responder() {
 
 void Dialogs::setResponder(Responder r) { responder() = std::move(r); }
 bool Dialogs::hasResponder() { return bool(responder()); }
+Dialogs::Responder Dialogs::currentResponder() { return responder(); }
 
 QString Dialogs::title() {
     const QString name = QApplication::applicationDisplayName();

@@ -40,6 +40,8 @@ public:
     // the real boxes.
     static void setResponder(Responder responder);
     static bool hasResponder();
+    // The responder in use, so a test can put it back after answering a few requests its own way.
+    static Responder currentResponder();
 
     // The application title, the caption of every box.
     static QString title();

@@ -19,6 +19,12 @@ using namespace zorlant;
 
 namespace {
 
+// Start-up in a folder without archives shows the component's boxes: answer them all with OK so
+// nothing blocks; a case that reads the boxes installs its own responder over this one.
+void answerEveryBox() {
+    Dialogs::setResponder([](const DialogRequest&) { return DialogAnswer{}; });
+}
+
 struct Responses {
     QStringList texts;
     Responses() {
@@ -27,7 +33,8 @@ struct Responses {
             return DialogAnswer{};
         });
     }
-    ~Responses() { Dialogs::setResponder({}); }
+    Dialogs::Responder previous = Dialogs::currentResponder();
+    ~Responses() { Dialogs::setResponder(previous); }
 };
 
 struct Window {
@@ -58,6 +65,7 @@ struct Window {
 class TestEditActions : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { answerEveryBox(); }
     void itemsShowTheirActionsShortcuts_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("caption");

@@ -18,6 +18,12 @@ using namespace zorlant;
 
 namespace {
 
+// Start-up in a folder without archives shows the component's boxes: answer them all with OK so
+// nothing blocks; a case that reads the boxes installs its own responder over this one.
+void answerEveryBox() {
+    Dialogs::setResponder([](const DialogRequest&) { return DialogAnswer{}; });
+}
+
 struct Responses {
     QStringList texts;
     Responses() {
@@ -26,7 +32,8 @@ struct Responses {
             return DialogAnswer{};
         });
     }
-    ~Responses() { Dialogs::setResponder({}); }
+    Dialogs::Responder previous = Dialogs::currentResponder();
+    ~Responses() { Dialogs::setResponder(previous); }
 };
 
 // The window after start-up, shown and active, with the editor focused.
@@ -74,6 +81,7 @@ struct Window {
 class TestFormatting : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { answerEveryBox(); }
     // Start-up fills the list, refreshes the controls, then sets the default text font.
     void startupState() {
         Window w;

@@ -25,6 +25,12 @@
 using namespace zorlant;
 
 namespace {
+
+// Start-up in a folder without archives shows the component's boxes: answer them all with OK so
+// nothing blocks; a case that reads the boxes installs its own responder over this one.
+void answerEveryBox() {
+    Dialogs::setResponder([](const DialogRequest&) { return DialogAnswer{}; });
+}
 QRect placeIn(const QWidget* w, const QWidget* window) {
     return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
 }
@@ -40,7 +46,8 @@ struct Responses {
             return DialogAnswer{answer(r), {}};
         });
     }
-    ~Responses() { Dialogs::setResponder({}); }
+    Dialogs::Responder previous = Dialogs::currentResponder();
+    ~Responses() { Dialogs::setResponder(previous); }
 };
 } // namespace
 
@@ -48,6 +55,7 @@ class TestStartup : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
+        answerEveryBox();
         QApplication::setApplicationDisplayName(QStringLiteral("Zorlant"));
         qputenv("ZORLANT_CONFIG", "no-such-config-file.conf");
         qputenv("ZORLANT_MAKER_LINE", "Maker Line Ltd.");
@@ -105,9 +113,10 @@ private slots:
         // Status panels and banner texts.
         QCOMPARE(form.statusPanelText(0), QStringLiteral("     Maker Line Ltd."));
         QCOMPARE(form.StatusPanel0->width(), 250);
-        QVERIFY(form.statusPanelText(1).isEmpty());
-        QCOMPARE(form.StaticText1->text(), QStringLiteral("VELKUR"));
-        QCOMPARE(form.StaticText2->text(), QStringLiteral("VELKUR"));
+        // Start-up opened the concepts and policies section (its archive is missing here).
+        QCOMPARE(form.statusPanelText(1), QStringLiteral("VELKUR SİSTEMİ KAVRAM VE POLİTİKALARI"));
+        QCOMPARE(form.StaticText1->text(), QStringLiteral(" KAVRAMLARI "));
+        QCOMPARE(form.StaticText2->text(), QStringLiteral(" KAVRAMLARI "));
         QCOMPARE(form.Button6->text(), QStringLiteral("Dosya Sil"));
     }
 
@@ -175,7 +184,7 @@ private slots:
         auto name = [](QObject* o) {
             return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name);
         };
-        QCOMPARE(name(form.StaticText1), QStringLiteral("VELKUR"));
+        QCOMPARE(name(form.StaticText1), QStringLiteral(" KAVRAMLARI "));
         QCOMPARE(name(form.StatusPanel0), QStringLiteral("     Maker Line Ltd."));
         QCOMPARE(name(form.StatusPanel1), QStringLiteral("Temel Kavramlar"));
         QCOMPARE(name(form.JvXPButton2), QStringLiteral("Çıkış"));
