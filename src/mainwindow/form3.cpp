@@ -81,7 +81,11 @@ TForm3::TForm3(Options options, QWidget* parent) : QMainWindow(parent) {
         runGuarded([this] { FormCreate(); });
 }
 
-TForm3::~TForm3() { unbindEditActions(); }
+TForm3::~TForm3() {
+    unbindEditActions();
+    delete ImageList1;
+    ImageList1 = nullptr;
+}
 
 void TForm3::buildForm() {
     setObjectName(QStringLiteral("Form3"));
