@@ -12,11 +12,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -99,6 +101,7 @@ class TestMainRoad : public QObject {
     QString previousDir;
     std::unique_ptr<TForm3> form;
     QStringList unexpected; // boxes shown on the road
+    QString printTo;        // when set, the printer set-up dialog is answered OK, printing to this file
 
     // The documents of one sample archive, by the names of their sources.
     QStringList sampleNames(const QString& archive) const {
@@ -134,6 +137,10 @@ private slots:
         previousDir = QDir::currentPath();
         defaultHandler = qInstallMessageHandler(quietPageReplay);
         Dialogs::setResponder([this](const DialogRequest& r) {
+            if (!printTo.isEmpty() && r.id == QLatin1String("PrinterSetupDialog")) {
+                form->PrintPreview->printer()->setOutputFileName(printTo);
+                return DialogAnswer{QDialog::Accepted, {}};
+            }
             unexpected << r.title + QStringLiteral(": ") + r.text + r.id;
             return DialogAnswer{};
         });
@@ -154,6 +161,7 @@ private slots:
         counter.write("[RaN]\r\nAdi=1\r\n");
         counter.close();
         unexpected.clear();
+        printTo.clear();
 
         form = std::make_unique<TForm3>();
         form->resize(998, 650);
@@ -359,6 +367,22 @@ private slots:
         QCOMPARE(form->PageNavigator->currentIndex(), pages - 1);
         QTest::mouseClick(form->PageNavigator, Qt::LeftButton, {}, form->PageNavigator->tabRect(1).center());
         QCOMPARE(preview.ShownPage(), 2);
+
+        // Printing sends every page, at the preview's paper size.
+        form->PrintPreview->setPrinterSource([] {
+            return print::PrinterList{{QStringLiteral("Test")}, QStringLiteral("Test")};
+        });
+        printTo = folder->filePath(QStringLiteral("printed.pdf"));
+        QVERIFY(form->Button1->isEnabled());
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QFile printed(printTo);
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        const QByteArray pdf = printed.readAll();
+        QCOMPARE(int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page/") +
+                     pdf.count("/Type /Page>")),
+                 pages);
+        QCOMPARE(preview.previewState(), print::PrintPreview::State::Idle);
+        QVERIFY(form->Button1->isEnabled());
 
         QTest::mouseClick(form->Button3, Qt::LeftButton);
         QVERIFY(form->RichEdit1->isVisible());
