@@ -322,8 +322,11 @@ private slots:
         QVERIFY(form->RichEdit1->toPlainText().startsWith(QStringLiteral("Zorlant - Program Hakları")));
     }
 
-    // The prompt shows its text from the start, where a user reads it, at start-up and after a save.
-    void promptShowsItsBeginning() {
+    // The prompt and the face box show their text from the start, where a user reads it: at start-up,
+    // and the prompt again after a save.
+    void promptAndFaceShowTheirBeginning() {
+        QCOMPARE(form->FontName->currentText(), QStringLiteral("Times New Roman Tur"));
+        QCOMPARE(form->FontName->lineEdit()->cursorPosition(), 0);
         QCOMPARE(form->Edit1->cursorPosition(), 0);
         form->Edit1->setText(QStringLiteral("Kısa not"));
         form->ToolButton3->click();
