@@ -26,27 +26,32 @@ namespace {
 
 // A document in the shape WordPad writes, grown to about `bytes`.
 QByteArray generate(qsizetype bytes) {
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg1254\\deff0\\deflang1055{\\fonttbl{\\f0\\fnil\\fcharset162 Arial;}"
-                     "{\\f1\\fnil\\fcharset2 Symbol;}}\r\n\\viewkind4\\uc1 ";
-    const QByteArray sentence = "Tek d\\'fczen hesap plan\\'fd, i\\'fele\\'e7meler\\'fcn \\b mali tablolar\\b0  "
-                                "ile \\i d\\'f6nem sonu\\i0  i\\'felemlerini \\'e7\\'fd\\'f0 gibi "
-                                "b\\'fcy\\'fcyen kay\\'fdtlar i\\'e7inde g\\'f6sterir. ";
+    QByteArray out =
+        "{\\rtf1\\ansi\\ansicpg1254\\deff0\\deflang1055{\\fonttbl{\\f0\\fnil\\fcharset162 Arial;}"
+        "{\\f1\\fnil\\fcharset2 Symbol;}}\r\n\\viewkind4\\uc1 ";
+    const QByteArray sentence =
+        "Tek d\\'fczen hesap plan\\'fd, i\\'fele\\'e7meler\\'fcn \\b mali tablolar\\b0  "
+        "ile \\i d\\'f6nem sonu\\i0  i\\'felemlerini \\'e7\\'fd\\'f0 gibi "
+        "b\\'fcy\\'fcyen kay\\'fdtlar i\\'e7inde g\\'f6sterir. ";
     int n = 0;
     while (out.size() < bytes) {
         ++n;
         out += "\\pard\\sa200\\sl276\\slmult1\\f0\\fs22 ";
         out += QByteArray::number(n) + ". " + sentence + sentence + "\\par\r\n";
         if (n % 10 == 0) {
-            out += "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}\\fi-360\\li720 "
+            out += "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}\\fi-"
+                   "360\\li720 "
                    "Birinci madde \\u305\\'fd\\par\r\n{\\pntext\\f1\\'B7\\tab}\\'ddkinci madde\\par\r\n"
-                   "\\pard{\\pntext\\f0 1.\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pndec{\\pntxta.}}"
+                   "\\pard{\\pntext\\f0 "
+                   "1.\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pndec{\\pntxta.}}"
                    "\\fi-360\\li720 Say\\'fdm\\par\r\n{\\pntext\\f0 2.\\tab}De\\'f0erleme\\par\r\n";
         }
         if (n % 25 == 0) {
             for (int r = 0; r < 8; ++r) {
                 out += "\\trowd\\trgaph108";
                 for (int c = 1; c <= 6; ++c)
-                    out += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\cellx" + QByteArray::number(c * 1500);
+                    out += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\cellx" +
+                           QByteArray::number(c * 1500);
                 out += "\\pard\\intbl ";
                 for (int c = 0; c < 6; ++c)
                     out += QByteArray::number(100 + r * 10 + c) + " Kasa \\'dc\\'c7\\'de\\cell ";
@@ -80,7 +85,6 @@ QString html(int megabytes) {
 // Mean seconds per run, kept so the ratio counters can be computed in the same run.
 std::map<std::string, double> seconds;
 
-
 template <typename F> void timed(benchmark::State& state, const std::string& name, F&& f) {
     double total = 0;
     for (auto _ : state) {
@@ -93,7 +97,9 @@ template <typename F> void timed(benchmark::State& state, const std::string& nam
     seconds[name] = total / double(state.iterations());
 }
 
-std::string key(const char* what, int mb) { return std::string(what) + std::to_string(mb); }
+std::string key(const char* what, int mb) {
+    return std::string(what) + std::to_string(mb);
+}
 
 void BM_ReadRtf(benchmark::State& state) {
     const int mb = int(state.range(0));

@@ -42,8 +42,8 @@ void DocBuilder::writeParagraph(QTextCursor& c, const Paragraph& p, bool fresh) 
     }
     const qint64 key = p.list.kind == ListRef::New ? (qint64(p.list.id) << 8) | p.list.level
                                                    : (qint64(p.list.style + 100) << 8) | p.list.level;
-    QHash<qint64, QTextList*>& lists = p.list.kind == ListRef::New ? newLists_ : oldLists_;
-    QTextList* list = lists.value(key);
+    QHash<qint64, QPointer<QTextList>>& lists = p.list.kind == ListRef::New ? newLists_ : oldLists_;
+    QTextList* list = lists.value(key).data();
     if (list && list->format().style() == p.list.style) {
         list->add(c.block());
     } else {
@@ -78,7 +78,13 @@ bool DocBuilder::table(std::vector<TableRow>& rows) {
             edges.push_back(d.right);
     }
     std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    // Writers round column edges row by row: edges closer than this are one column boundary.
+    constexpr int kSameEdge = 30;
+    std::vector<int> merged;
+    for (int e : edges)
+        if (merged.empty() || e - merged.back() > kSameEdge)
+            merged.push_back(e);
+    edges.swap(merged);
     if (edges.empty())
         return true;
     if (int(edges.size()) > kMaxTableColumns)
@@ -123,7 +129,7 @@ bool DocBuilder::table(std::vector<TableRow>& rows) {
         int lastSpan = -1;
         for (size_t i = 0; i < row.cells.size(); ++i) {
             const CellDef& d = row.def.cells[i];
-            int end = int(std::lower_bound(edges.begin(), edges.end(), d.right) - edges.begin());
+            int end = int(std::lower_bound(edges.begin(), edges.end(), d.right - kSameEdge) - edges.begin());
             end = std::min(std::max(end, col), cols - 1);
             std::vector<Paragraph>& content = row.cells[i].paragraphs;
             const bool horizontal = d.merged && lastSpan >= 0;
@@ -173,6 +179,10 @@ bool DocBuilder::table(std::vector<TableRow>& rows) {
     }
     cursor_ = table->lastCursorPosition();
     cursor_.movePosition(QTextCursor::NextCharacter);
+    // The block after the table is the rest of the one the table was put into, formats included:
+    // it must not stay a list item.
+    if (QTextList* l = cursor_.block().textList())
+        l->remove(cursor_.block());
     fresh_ = true;
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -76,8 +77,10 @@ private:
     QTextDocument& doc_;
     QTextCursor cursor_;
     bool fresh_ = true; // the cursor's block is still unused
-    QHash<qint64, QTextList*> newLists_;
-    QHash<qint64, QTextList*> oldLists_; // \pn lists end where an unnumbered paragraph comes
+    // Qt deletes a list when its last block leaves it (a later paragraph reformatting that block, a
+    // cell merge): the pointers are guarded.
+    QHash<qint64, QPointer<QTextList>> newLists_;
+    QHash<qint64, QPointer<QTextList>> oldLists_; // \pn lists end where an unnumbered paragraph comes
     qsizetype cells_ = 0;
     qsizetype mergeWork_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -30,28 +31,21 @@ enum class Dest {
 
 // The control words the reader acts on, looked up once per word: comparing each word against every
 // name in turn costs a quarter of the reading time.
-#define RTF_WORDS(X)                                                                                         \
-    X(ansicpg)                                                                                               \
-    X(b)                                                                                                     \
-    X(blue)                                                                                                  \
-    X(brdrnone)                                                                                              \
-    X(brdrw) X(bullet) X(cb) X(cell) X(cellx) X(cf) X(chcbpat) X(clbrdrb) X(clbrdrl) X(clbrdrr) X(clbrdrt)   \
-        X(clmgf) X(clmrg) X(clvmgf) X(clvmrg) X(cpg) X(deff) X(dibitmap) X(emdash) X(emfblip) X(emspace)     \
-            X(endash) X(enspace) X(f) X(fcharset) X(fi) X(fs) X(green) X(highlight) X(i) X(ilvl) X(intbl)    \
-                X(jpegblip) X(ldblquote) X(levelnfc) X(levelnfcn) X(leveltext) X(li) X(line) X(list)         \
-                    X(listid) X(listlevel) X(lquote) X(ls) X(ltrmark) X(mac) X(macpict) X(nestcell)          \
-                        X(nosupersub) X(page) X(pagebb) X(par) X(pard) X(pc) X(pca) X(pich) X(pichgoal)      \
-                            X(picscalex) X(picscaley) X(picw) X(picwgoal) X(plain) X(pndec) X(pngblip)       \
-                                X(pnlcltr) X(pnlcrm) X(pnlvl) X(pnlvlblt) X(pnlvlbody) X(pnlvlcont)          \
-                                    X(pnucltr) X(pnucrm) X(qc) X(qd) X(qj) X(ql) X(qmspace) X(qr)            \
-                                        X(rdblquote) X(red) X(ri) X(row) X(rquote) X(rtlmark) X(sa) X(sb)    \
-                                            X(sect) X(sl) X(slmult) X(strike) X(striked) X(sub) X(super)     \
-                                                X(tab) X(tb) X(tqc) X(tqdec) X(tqr) X(trgaph) X(trleft)      \
-                                                    X(trowd) X(trqc) X(trql) X(trqr) X(tx) X(u) X(uc) X(ul)  \
-                                                        X(uld) X(uldash) X(uldashd) X(uldashdd) X(uldb)      \
-                                                            X(ulhwave) X(ulldash) X(ulnone) X(ulth) X(ulthd) \
-                                                                X(ulthdash) X(ululdbwave) X(ulw) X(ulwave)   \
-                                                                    X(wbitmap) X(wmetafile) X(zwj) X(zwnj)
+// clang-format off
+#define RTF_WORDS(X) X(ansicpg) X(b) X(blue) X(brdrnone) X(brdrw) X(bullet) X(cb) X(cell) X(cellx) X(cf) \
+    X(chcbpat) X(clbrdrb) X(clbrdrl) X(clbrdrr) X(clbrdrt) X(clmgf) X(clmrg) X(clvmgf) X(clvmrg) X(cpg) \
+    X(deff) X(dibitmap) X(emdash) X(emfblip) X(emspace) X(endash) X(enspace) X(f) X(fcharset) X(fi) \
+    X(fs) X(green) X(highlight) X(i) X(ilvl) X(intbl) X(jpegblip) X(ldblquote) X(levelnfc) X(levelnfcn) \
+    X(leveltext) X(li) X(line) X(list) X(listid) X(listlevel) X(lquote) X(ls) X(ltrmark) X(mac) \
+    X(macpict) X(nestcell) X(nosupersub) X(page) X(pagebb) X(par) X(pard) X(pc) X(pca) X(pich) \
+    X(pichgoal) X(picscalex) X(picscaley) X(picw) X(picwgoal) X(plain) X(pndec) X(pngblip) X(pnlcltr) \
+    X(pnlcrm) X(pnlvl) X(pnlvlblt) X(pnlvlbody) X(pnlvlcont) X(pnucltr) X(pnucrm) X(qc) X(qd) X(qj) \
+    X(ql) X(qmspace) X(qr) X(rdblquote) X(red) X(ri) X(row) X(rquote) X(rtlmark) X(sa) X(sb) X(sect) \
+    X(sl) X(slmult) X(strike) X(striked) X(sub) X(super) X(tab) X(tb) X(tqc) X(tqdec) X(tqr) X(trgaph) \
+    X(trleft) X(trowd) X(trqc) X(trql) X(trqr) X(tx) X(u) X(uc) X(ul) X(uld) X(uldash) X(uldashd) \
+    X(uldashdd) X(uldb) X(ulhwave) X(ulldash) X(ulnone) X(ulth) X(ulthd) X(ulthdash) X(ululdbwave) \
+    X(ulw) X(ulwave) X(wbitmap) X(wmetafile) X(zwj) X(zwnj)
+// clang-format on
 
 enum class W : unsigned char {
     Unknown,
@@ -166,6 +160,11 @@ private:
     void finishPict();
     int codePage();
     QTextCharFormat charFormat();
+    // The font or colour table changed: formats built so far may name other fonts and colours.
+    void invalidateFormats() {
+        cached_ = 0;
+        runState_.font = fallbackState_.font = -2;
+    }
     QTextBlockFormat blockFormat(const ParaState& p) const;
     ListRef listOf(const ParaState& p) const;
     void commitFont();
@@ -209,9 +208,11 @@ private:
     CharState runState_;
     CharState fallbackState_;
     bool done_ = false; // the document's closing brace was read
-    CharState fmtState_;
-    QTextCharFormat fmt_;
-    bool fmtValid_ = false;
+    // The last few formats built: text switches back and forth between a handful of them.
+    static constexpr int kFormatCache = 8;
+    CharState cachedState_[kFormatCache];
+    QTextCharFormat cachedFormat_[kFormatCache];
+    int cached_ = 0, nextCached_ = 0;
     bool pageBreakPending_ = false;
     std::vector<TableRow> tableRows_;
     TableRow row_;
@@ -293,8 +294,9 @@ void Reader::pictText(QByteArrayView bytes) {
 
 QTextCharFormat Reader::charFormat() {
     const CharState& c = g().ch;
-    if (fmtValid_ && c == fmtState_)
-        return fmt_;
+    for (int i = 0; i < cached_; ++i)
+        if (cachedState_[i] == c)
+            return cachedFormat_[i];
     QTextCharFormat f;
     auto it = fonts_.find(c.font < 0 ? defaultFont_ : c.font);
     if (it == fonts_.end())
@@ -319,9 +321,10 @@ QTextCharFormat Reader::charFormat() {
         f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     else if (c.valign == 2)
         f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-    fmt_ = f;
-    fmtState_ = c;
-    fmtValid_ = true;
+    cachedState_[nextCached_] = c;
+    cachedFormat_[nextCached_] = f;
+    nextCached_ = (nextCached_ + 1) % kFormatCache;
+    cached_ = std::min(cached_ + 1, kFormatCache);
     return f;
 }
 
@@ -348,6 +351,7 @@ void Reader::commitFont() {
     if (f.name.size() > 31)
         f.name.truncate(31); // the editor keeps at most 31 characters of a face name
     fonts_[entryFont_] = f;
+    invalidateFormats();
     entryFont_ = -1;
     entryCharset_ = -1;
     entryName_.clear();
@@ -371,6 +375,7 @@ void Reader::sink(const QString& s) {
         for (QChar c : s) {
             if (c == u';') {
                 colors_.push_back(colorTouched_ ? pendingColor_ : QColor());
+                invalidateFormats();
                 pendingColor_ = QColor(0, 0, 0);
                 colorTouched_ = false;
             }
@@ -397,9 +402,10 @@ QTextBlockFormat Reader::blockFormat(const ParaState& p) const {
         b.setTopMargin(p.sb / kTwipsPerPixel);
     if (p.sa)
         b.setBottomMargin(p.sa / kTwipsPerPixel);
-    if (p.sl && p.slmult)
-        b.setLineHeight(p.sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
-    else if (p.sl > 0)
+    if (p.sl && p.slmult) {
+        if (p.sl != 240) // 240 with \slmult1 is single spacing
+            b.setLineHeight(p.sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+    } else if (p.sl > 0)
         b.setLineHeight(p.sl / kTwipsPerPixel, QTextBlockFormat::MinimumHeight);
     else if (p.sl < 0)
         b.setLineHeight(-double(p.sl) / kTwipsPerPixel, QTextBlockFormat::FixedHeight);
@@ -541,7 +547,6 @@ void Reader::closeGroup() {
     default:
         break;
     }
-    fmtValid_ = fmtValid_ && parent.ch == fmtState_;
 }
 
 // Destinations: groups whose text is not document text, or is read in a way of its own.
@@ -935,6 +940,7 @@ void Reader::word(const RtfToken& t) {
         ansiCp_ = 10000;
     } else if (k == W::deff) {
         defaultFont_ = p;
+        invalidateFormats();
     } else if (k == W::emdash) {
         sink(QString(QChar(0x2014)));
     } else if (k == W::endash) {

@@ -77,6 +77,7 @@ private slots:
     void text();
     void characterFormats();
     void everyRunHasFamilyAndSize();
+    void tablesAfterTextApplyFromThere();
     void paragraphFormats_data();
     void paragraphFormats();
     void lists_data();
@@ -84,11 +85,14 @@ private slots:
     void listFallbackKeptWhenListUnknown();
     void tables();
     void tableMerges();
+    void tableEdgesOfRowsAlmostEqual();
     void tableRowsWithoutRowDefinition();
     void nestedTablesFlattened();
     void pictures();
     void fixtures_data();
     void fixtures();
+    void fixturesWithMergedCells_data();
+    void fixturesWithMergedCells();
     void malformedInputEndsCleanly_data();
     void malformedInputEndsCleanly();
     void limits();
@@ -204,6 +208,15 @@ void TestRtfReader::everyRunHasFamilyAndSize() {
         }
     QScopedPointer<QTextDocument> e(read(rtf(R"(a)")));
     QCOMPARE(formatAt(*e, "a").fontFamilies().toStringList(), QStringList{"Arial"});
+}
+
+void TestRtfReader::tablesAfterTextApplyFromThere() {
+    // Font and colour tables seldom come late, but when they do, text before them keeps its format.
+    QScopedPointer<QTextDocument> d(
+        read(QByteArray(R"({\rtf1\cf1 a{\fonttbl{\f0 Courier New;}}b{\colortbl;\red255\green0\blue0;}c})")));
+    QCOMPARE(testdump::charDump(formatAt(*d, "a")), QString("Times New Roman 12"));
+    QCOMPARE(testdump::charDump(formatAt(*d, "b")), QString("Courier New 12"));
+    QCOMPARE(testdump::charDump(formatAt(*d, "c")), QString("Courier New 12 fg#ff0000"));
 }
 
 void TestRtfReader::paragraphFormats_data() {
@@ -362,6 +375,20 @@ void TestRtfReader::tableMerges() {
     QCOMPARE(cellText(t, 2, 1), QString("y"));
 }
 
+void TestRtfReader::tableEdgesOfRowsAlmostEqual() {
+    // Rows whose edges differ by rounding share their columns; a really different edge splits one.
+    QScopedPointer<QTextDocument> d(read(rtf(R"(\trowd\cellx1500\cellx3000\intbl a\cell b\cell\row)"
+                                             R"(\trowd\cellx1510\cellx2995\intbl c\cell d\cell\row)"
+                                             R"(\trowd\cellx1000\cellx3000\intbl e\cell f\cell\row)")));
+    QTextTable* t = firstTable(*d);
+    QVERIFY(t);
+    QCOMPARE(t->columns(), 3);
+    QCOMPARE(t->cellAt(0, 0).columnSpan(), 2);
+    QCOMPARE(cellText(t, 1, 2), QString("d"));
+    QCOMPARE(t->cellAt(2, 1).columnSpan(), 2);
+    QCOMPARE(cellText(t, 2, 1), QString("f"));
+}
+
 void TestRtfReader::tableRowsWithoutRowDefinition() {
     // Later rows may repeat the last row definition without \trowd; a truncated table still shows.
     QScopedPointer<QTextDocument> d(read(rtf(R"(\trowd\cellx1000\cellx2000\intbl a\cell b\cell\row)"
@@ -469,6 +496,40 @@ void TestRtfReader::fixtures() {
     const QStringList cells{"Hesap", "Tutar", "100 Kasa", "1.250,00"};
     for (int i = 0; i < 4; ++i)
         QCOMPARE(cellText(t, i / 2, i % 2).trimmed(), cells[i]);
+
+    // What other programs wrote survives being stored again by the writer.
+    QTextDocument again;
+    QVERIFY(readRtf(writeRtf(d), again));
+    QCOMPARE(testdump::dump(again), testdump::dump(d));
+}
+
+void TestRtfReader::fixturesWithMergedCells_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("LibreOffice Writer") << "libreoffice-merged.rtf";
+    QTest::newRow("AbiWord") << "abiword-merged.rtf";
+}
+
+void TestRtfReader::fixturesWithMergedCells() {
+    QFETCH(QString, file);
+    QFile f(fixture(file));
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+    QTextDocument d;
+    QVERIFY(readRtf(f.readAll(), d));
+    QTextTable* t = firstTable(d);
+    QVERIFY(t);
+    QCOMPARE(t->rows(), 3);
+    QCOMPARE(t->columns(), 3);
+    QCOMPARE(t->cellAt(0, 0).columnSpan(), 2);
+    QCOMPARE(cellText(t, 0, 0), QString("Dönen Varlıklar"));
+    QCOMPARE(cellText(t, 0, 2), QString("Tutar"));
+    QCOMPARE(t->cellAt(1, 0).rowSpan(), 2);
+    QCOMPARE(cellText(t, 1, 0), QString("Hazır Değerler"));
+    QCOMPARE(cellText(t, 1, 1), QString("100 Kasa"));
+    QCOMPARE(cellText(t, 2, 1), QString("102 Bankalar"));
+    QCOMPARE(cellText(t, 2, 2), QString("8.400,00"));
+    QTextDocument again;
+    QVERIFY(readRtf(writeRtf(d), again));
+    QCOMPARE(testdump::dump(again), testdump::dump(d));
 }
 
 void TestRtfReader::malformedInputEndsCleanly_data() {
@@ -493,6 +554,9 @@ void TestRtfReader::malformedInputEndsCleanly_data() {
     QTest::newRow("list words without tables") << QByteArray("{\\rtf1\\ls99\\ilvl50 a\\par}") << "a";
     QTest::newRow("uc huge") << QByteArray("{\\rtf1\\uc2147483647\\u351 abc}") << "ş";
     QTest::newRow("colour index out of range") << QByteArray("{\\rtf1\\cf55\\cb-3 a}") << "a";
+    // Found by the fuzzer: Qt deletes a list whose only item a cell merge removes.
+    QTest::newRow("list item in a merged cell")
+        << QByteArray("{\\rtf1 5{\\pn}{\\pard\\par}\\cell\\cellx200\\cellx}") << "5\n\n";
     QTest::newRow("NUL bytes in text") << QByteArray("{\\rtf1 a\0b}", 11) << "ab";
 }
 
@@ -503,6 +567,9 @@ void TestRtfReader::malformedInputEndsCleanly() {
     QString error;
     QVERIFY2(readRtf(input, d, &error), qPrintable(error));
     QCOMPARE(d.toPlainText(), text);
+    // Whatever was read, the writer's form of it reads again.
+    QTextDocument again;
+    QVERIFY2(readRtf(writeRtf(d), again, &error), qPrintable(error));
 }
 
 void TestRtfReader::limits() {
@@ -520,7 +587,7 @@ void TestRtfReader::limits() {
     // Rows repeating a wide row definition could make millions of cells from a few bytes.
     QByteArray cells = "{\\rtf1\\trowd";
     for (int i = 1; i <= kMaxTableColumns; ++i)
-        cells += "\\cellx" + QByteArray::number(i * 10);
+        cells += "\\cellx" + QByteArray::number(i * 100);
     cells += "\\intbl";
     const int rows = int(kMaxTableCells / kMaxTableColumns) + 2;
     for (int i = 0; i < rows; ++i)
