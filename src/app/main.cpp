@@ -12,8 +12,9 @@ int main(int argc, char* argv[]) {
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("zorlant"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zorlant"));
+    // The title of the boxes. Set as the name, not as the display name: the platform appends a
+    // display name to every window caption ("ab — Zorlant"), and the captions are the program's own.
+    QApplication::setApplicationName(QStringLiteral("Zorlant"));
 
     zorlant::TForm3 form;
     form.setWindowState(Qt::WindowMaximized);

@@ -238,6 +238,9 @@ void TForm3::SelectionChange(QObject*) {
     const QTextCharFormat attributes = SelectionAttributes();
     FontSize->setText(QString::number(pointsOf(attributes)));
     FontName->setEditText(faceOf(attributes));
+    // Shown from its start, as a user reads it: a face longer than the box keeps its first letters.
+    if (QLineEdit* edit = FontName->lineEdit())
+        edit->setCursorPosition(0);
 
     // Only the matching button is pressed; the other two keep their state.
     switch (para.alignment) {

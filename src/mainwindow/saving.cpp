@@ -57,9 +57,17 @@ private:
     bool m_resending = false;
 };
 
+// A text the program puts into the prompt is shown from its start, as a user reads it; a line edit
+// would otherwise scroll to its end, and the prompt is too narrow for its own initial text.
+void setPrompt(QLineEdit* prompt, const QString& text) {
+    prompt->setText(text);
+    prompt->setCursorPosition(0);
+}
+
 } // namespace
 
 void TForm3::bindSaving() {
+    Edit1->setCursorPosition(0);
     Edit1->installEventFilter(new PromptClick(this));
     bind(ToolButton3, &QAbstractButton::clicked, &TForm3::ToolButton3Click);
     bind(Button6, &QAbstractButton::clicked, &TForm3::Button6Click);
@@ -73,7 +81,7 @@ void TForm3::ToolButton3Click(QObject*) {
     ZipCommand command(*this);
     zipToRichEdit();
     setWindowTitle(SavedCaption);
-    Edit1->setText(NamePrompt);
+    setPrompt(Edit1, NamePrompt);
     // Opening the personal section replaces the editor's text: only when that text is stored. A
     // text changed meanwhile (typed, or kept by a save that failed during this one) stays too.
     if (m_saveStored && !RichEdit1->document()->isModified())
@@ -151,7 +159,7 @@ void TForm3::Button6Click(QObject*) {
     }
     SpeedButton6Click(RichEdit1);
     if (!raised && result == 0)
-        Edit1->setText(DeletedPrompt);
+        setPrompt(Edit1, DeletedPrompt);
 }
 
 bool TForm3::CheckFileSave() {
