@@ -15,43 +15,15 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include "startedwindow.h"
+
 using namespace zorlant;
+using zorlant::testing::answerEveryBox;
+using zorlant::testing::Responses;
 
 namespace {
 
-// Start-up in a folder without archives shows the component's boxes: answer them all with OK so
-// nothing blocks; a case that reads the boxes installs its own responder over this one.
-void answerEveryBox() {
-    Dialogs::setResponder([](const DialogRequest&) { return DialogAnswer{}; });
-}
-
-struct Responses {
-    QStringList texts;
-    Responses() {
-        Dialogs::setResponder([this](const DialogRequest& r) {
-            texts.push_back(r.text);
-            return DialogAnswer{};
-        });
-    }
-    Dialogs::Responder previous = Dialogs::currentResponder();
-    ~Responses() { Dialogs::setResponder(previous); }
-};
-
-struct Window {
-    TForm3 form{TForm3::Options{false}};
-    Window() {
-        form.FormCreate();
-        form.show();
-        if (!QTest::qWaitForWindowActive(&form))
-            qWarning("window not active");
-        form.RichEdit1->setFocus();
-    }
-    void select(int from, int to) {
-        QTextCursor c = form.RichEdit1->textCursor();
-        c.setPosition(from);
-        c.setPosition(to, QTextCursor::KeepAnchor);
-        form.RichEdit1->setTextCursor(c);
-    }
+struct Window : testing::StartedWindow {
     // Enabled states of the context menu's items, in menu order without the separators.
     QList<bool> enabled() const {
         return {form.Undo1->isEnabled(),     form.Cut1->isEnabled(),  form.Copy1->isEnabled(),

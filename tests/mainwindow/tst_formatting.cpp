@@ -14,46 +14,18 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "startedwindow.h"
+
 using namespace zorlant;
+using zorlant::testing::answerEveryBox;
+using zorlant::testing::Responses;
 
 namespace {
 
-// Start-up in a folder without archives shows the component's boxes: answer them all with OK so
-// nothing blocks; a case that reads the boxes installs its own responder over this one.
-void answerEveryBox() {
-    Dialogs::setResponder([](const DialogRequest&) { return DialogAnswer{}; });
-}
-
-struct Responses {
-    QStringList texts;
-    Responses() {
-        Dialogs::setResponder([this](const DialogRequest& r) {
-            texts.push_back(r.text);
-            return DialogAnswer{};
-        });
-    }
-    Dialogs::Responder previous = Dialogs::currentResponder();
-    ~Responses() { Dialogs::setResponder(previous); }
-};
-
 // The window after start-up, shown and active, with the editor focused.
-struct Window {
-    TForm3 form{TForm3::Options{false}};
-    Window() {
-        form.FormCreate();
-        form.show();
-        if (!QTest::qWaitForWindowActive(&form))
-            qWarning("window not active");
-        form.RichEdit1->setFocus();
-    }
+struct Window : testing::StartedWindow {
     QTextEdit* editor() const { return form.RichEdit1; }
     void type(const QString& text) { QTest::keyClicks(editor(), text); }
-    void select(int from, int to) {
-        QTextCursor c = editor()->textCursor();
-        c.setPosition(from);
-        c.setPosition(to, QTextCursor::KeepAnchor);
-        editor()->setTextCursor(c);
-    }
     QTextCharFormat charAt(int pos) const {
         QTextCursor c(editor()->document());
         c.setPosition(pos + 1);
