@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
 #include <QScopeGuard>
+#include <utility>
 
 #include <zip.h>
 
@@ -29,6 +31,19 @@ bool commit(zip_t* za, const ZipMaster::Impl* d, QString& reason) {
     reason = QString::fromLocal8Bit(zip_strerror(za));
     zip_discard(za);
     return false;
+}
+
+// Writes the changes (za is closed or discarded either way) and reads the new directory; the
+// error number, or 0.
+int commitAndReread(zip_t*& za, ZipMaster::Impl* d) {
+    QString reason;
+    const bool written = commit(std::exchange(za, nullptr), d, reason);
+    if (!written) {
+        d->message(zipmsg::writeFailed(reason));
+        return ZipMaster::WriteFailed;
+    }
+    d->readDirectory();
+    return ZipMaster::NoError;
 }
 
 struct Opened {
@@ -222,14 +237,8 @@ int ZipMaster::addFiles() {
         }
     }
 
-    QString reason;
-    const bool written = commit(za, d, reason);
-    za = nullptr;
-    if (!written) {
-        d->message(zipmsg::writeFailed(reason));
-        return WriteFailed;
-    }
-    d->readDirectory();
+    if (const int error = commitAndReread(za, d))
+        return error;
     return NoError;
 }
 
@@ -272,14 +281,8 @@ int ZipMaster::deleteEntries() {
         d->message(zipmsg::entryNotFound(notFound.join(QStringLiteral("\", \""))));
         return EntryNotFound;
     }
-    QString reason;
-    const bool written = commit(za, d, reason);
-    za = nullptr;
-    if (!written) {
-        d->message(zipmsg::writeFailed(reason));
-        return WriteFailed;
-    }
-    d->readDirectory();
+    if (const int error = commitAndReread(za, d))
+        return error;
     if (!notFound.isEmpty()) {
         d->message(zipmsg::entryNotFound(notFound.join(QStringLiteral("\", \""))));
         return EntryNotFound;
