@@ -16,16 +16,24 @@ Dialogs::Responder& responder() {
 }
 } // namespace
 
-void Dialogs::setResponder(Responder r) { responder() = std::move(r); }
-bool Dialogs::hasResponder() { return bool(responder()); }
-Dialogs::Responder Dialogs::currentResponder() { return responder(); }
+void Dialogs::setResponder(Responder r) {
+    responder() = std::move(r);
+}
+bool Dialogs::hasResponder() {
+    return bool(responder());
+}
+Dialogs::Responder Dialogs::currentResponder() {
+    return responder();
+}
 
 QString Dialogs::title() {
     const QString name = QApplication::applicationDisplayName();
     return name.isEmpty() ? QStringLiteral("Zorlant") : name;
 }
 
-DialogAnswer Dialogs::ask(const DialogRequest& request) { return responder()(request); }
+DialogAnswer Dialogs::ask(const DialogRequest& request) {
+    return responder()(request);
+}
 
 void Dialogs::message(const QString& text) {
     if (hasResponder()) {
@@ -55,8 +63,8 @@ void Dialogs::error(const QString& message) {
 int Dialogs::confirm(const QString& text) {
     if (hasResponder())
         return ask({DialogRequest::Kind::Confirm, title(), text, {}, nullptr}).result;
-    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                    QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Question, title(), text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeWindow());
     return box.exec();
 }
 

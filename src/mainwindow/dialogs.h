@@ -22,14 +22,14 @@ struct DialogRequest {
     };
     Kind kind = Kind::Message;
     QString title;
-    QString text;      // message or prompt
-    QString id;        // names the dialog for Kind::Dialog ("AboutBox", "PrinterSetupDialog", ...)
+    QString text;              // message or prompt
+    QString id;                // names the dialog for Kind::Dialog ("AboutBox", "PrinterSetupDialog", ...)
     QDialog* dialog = nullptr; // for Kind::Dialog: shown (not modal) while the responder runs
 };
 
 struct DialogAnswer {
-    int result = 0;   // QMessageBox::StandardButton for boxes, QDialog::DialogCode for dialogs
-    QString text;     // typed text for Kind::Password
+    int result = 0; // QMessageBox::StandardButton for boxes, QDialog::DialogCode for dialogs
+    QString text;   // typed text for Kind::Password
 };
 
 class Dialogs {

@@ -11,7 +11,9 @@ FlatButton::FlatButton(const QString& caption, QWidget* parent) : QAbstractButto
     setAttribute(Qt::WA_Hover);
 }
 
-QSize FlatButton::sizeHint() const { return {75, 60}; }
+QSize FlatButton::sizeHint() const {
+    return {75, 60};
+}
 
 void FlatButton::enterEvent(QEnterEvent* event) {
     m_hover = true;

@@ -38,8 +38,7 @@ QFont sansSerif(int pixelSize, bool bold = false) {
     return f;
 }
 
-template <class W>
-W* named(W* widget, const char* name) {
+template <class W> W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
@@ -51,7 +50,8 @@ void paintBackground(QWidget* w, const QColor& color) {
     w->setAutoFillBackground(true);
 }
 
-QAction* makeAction(QObject* owner, const char* name, const QString& text, const QKeySequence& shortcut = {}) {
+QAction* makeAction(QObject* owner, const char* name, const QString& text,
+                    const QKeySequence& shortcut = {}) {
     auto* a = new QAction(text, owner);
     a->setObjectName(QString::fromLatin1(name));
     if (!shortcut.isEmpty())
@@ -90,8 +90,8 @@ TForm3::~TForm3() {
 void TForm3::buildForm() {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("ab"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFont(sansSerif(11));
     paintBackground(this, QColor(0xC0, 0xC0, 0xC0));
     resize(998, 650);
@@ -222,7 +222,8 @@ void TForm3::buildForm() {
     tb1->addWidget(FontSize);
     tb1->addWidget(UpDown1);
     tb1->addWidget(Button2);
-    for (QToolButton* b : {ItalicButton, BoldButton, UnderlineButton, BulletsButton, LeftAlign, RightAlign, CenterAlign})
+    for (QToolButton* b :
+         {ItalicButton, BoldButton, UnderlineButton, BulletsButton, LeftAlign, RightAlign, CenterAlign})
         tb1->addWidget(b);
     tb1->addWidget(FontName);
     tb1->addWidget(Button6);
@@ -252,8 +253,8 @@ void TForm3::buildForm() {
     CheckBox1 = named(new QCheckBox(QStringLiteral("Güncelle"), ToolBar2), "CheckBox1");
     CheckBox1->hide();
     ZoomComboBox = named(new QComboBox(ToolBar2), "ZoomComboBox");
-    ZoomComboBox->addItems({QStringLiteral("Sayfa Genişliği"), QStringLiteral("Sayfa Yüksekliği"),
-                            QStringLiteral("Tam Sayfa")});
+    ZoomComboBox->addItems(
+        {QStringLiteral("Sayfa Genişliği"), QStringLiteral("Sayfa Yüksekliği"), QStringLiteral("Tam Sayfa")});
     ZoomComboBox->setCurrentIndex(-1);
     ZoomComboBox->hide();
     Button4 = named(new QPushButton(QStringLiteral("Tam Sayfa"), ToolBar2), "Button4");
@@ -362,7 +363,8 @@ void TForm3::buildForm() {
     StatusBar1 = named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setFixedHeight(21);
     StatusBar1->setSizeGripEnabled(true);
-    StatusPanel0 = named(new QLabel(QStringLiteral("     ") + Settings::makerLine(), StatusBar1), "StatusPanel0");
+    StatusPanel0 =
+        named(new QLabel(QStringLiteral("     ") + Settings::makerLine(), StatusBar1), "StatusPanel0");
     StatusPanel0->setFixedWidth(250);
     StatusPanel1 = named(new QLabel(StatusBar1), "StatusPanel1");
     StatusBar1->addWidget(StatusPanel0);
@@ -372,9 +374,10 @@ void TForm3::buildForm() {
     // --- action list
     ActionList1 = named(new QObject(this), "ActionList1");
     FileExit1 = makeAction(ActionList1, "FileExit1", QStringLiteral("Çıkış"));
-    RichEditBold1 = makeAction(ActionList1, "RichEditBold1", QStringLiteral("&Bold"), QKeySequence(Qt::CTRL | Qt::Key_B));
-    RichEditItalic1 =
-        makeAction(ActionList1, "RichEditItalic1", QStringLiteral("&Italic"), QKeySequence(Qt::CTRL | Qt::Key_I));
+    RichEditBold1 =
+        makeAction(ActionList1, "RichEditBold1", QStringLiteral("&Bold"), QKeySequence(Qt::CTRL | Qt::Key_B));
+    RichEditItalic1 = makeAction(ActionList1, "RichEditItalic1", QStringLiteral("&Italic"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_I));
     RichEditUnderline1 = makeAction(ActionList1, "RichEditUnderline1", QStringLiteral("&Underline"),
                                     QKeySequence(Qt::CTRL | Qt::Key_U));
     RichEditBullets1 = makeAction(ActionList1, "RichEditBullets1", QStringLiteral("&Bullets"));
@@ -382,24 +385,31 @@ void TForm3::buildForm() {
     RichEditAlignRight1 = makeAction(ActionList1, "RichEditAlignRight1", QStringLiteral("Align &Right"));
     RichEditAlignCenter1 = makeAction(ActionList1, "RichEditAlignCenter1", QStringLiteral("&Center"));
     RichEditStrikeOut1 = makeAction(ActionList1, "RichEditStrikeOut1", QStringLiteral("&Strikeout"));
-    SearchFind1 = makeAction(ActionList1, "SearchFind1", QStringLiteral("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F));
-    SearchFindNext1 = makeAction(ActionList1, "SearchFindNext1", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3));
+    SearchFind1 = makeAction(ActionList1, "SearchFind1", QStringLiteral("&Find..."),
+                             QKeySequence(Qt::CTRL | Qt::Key_F));
+    SearchFindNext1 =
+        makeAction(ActionList1, "SearchFindNext1", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3));
     SearchFindNext1->setEnabled(false); // linked to no find action
     SearchReplace1 = makeAction(ActionList1, "SearchReplace1", QStringLiteral("&Replace"));
     SearchFindFirst1 = makeAction(ActionList1, "SearchFindFirst1", QStringLiteral("F&ind First"));
-    EditCut1 = makeAction(ActionList1, "EditCut1", QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    EditCopy1 = makeAction(ActionList1, "EditCopy1", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    EditPaste1 = makeAction(ActionList1, "EditPaste1", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    EditSelectAll1 =
-        makeAction(ActionList1, "EditSelectAll1", QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    EditUndo1 = makeAction(ActionList1, "EditUndo1", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    EditDelete1 = makeAction(ActionList1, "EditDelete1", QStringLiteral("&Delete"), QKeySequence(Qt::Key_Delete));
-    for (QAction* a : {RichEditBold1, RichEditItalic1, RichEditUnderline1, RichEditBullets1, RichEditAlignLeft1,
-                       RichEditAlignRight1, RichEditAlignCenter1, RichEditStrikeOut1})
+    EditCut1 =
+        makeAction(ActionList1, "EditCut1", QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    EditCopy1 =
+        makeAction(ActionList1, "EditCopy1", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    EditPaste1 =
+        makeAction(ActionList1, "EditPaste1", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    EditSelectAll1 = makeAction(ActionList1, "EditSelectAll1", QStringLiteral("Select &All"),
+                                QKeySequence(Qt::CTRL | Qt::Key_A));
+    EditUndo1 =
+        makeAction(ActionList1, "EditUndo1", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EditDelete1 =
+        makeAction(ActionList1, "EditDelete1", QStringLiteral("&Delete"), QKeySequence(Qt::Key_Delete));
+    for (QAction* a : {RichEditBold1, RichEditItalic1, RichEditUnderline1, RichEditBullets1,
+                       RichEditAlignLeft1, RichEditAlignRight1, RichEditAlignCenter1, RichEditStrikeOut1})
         a->setCheckable(true);
     // Shortcuts act anywhere in the window; the editor's own keys take precedence where it has them.
-    for (QAction* a : {FileExit1, RichEditBold1, RichEditItalic1, RichEditUnderline1, SearchFind1, SearchFindNext1,
-                       EditCut1, EditCopy1, EditPaste1, EditSelectAll1, EditUndo1})
+    for (QAction* a : {FileExit1, RichEditBold1, RichEditItalic1, RichEditUnderline1, SearchFind1,
+                       SearchFindNext1, EditCut1, EditCopy1, EditPaste1, EditSelectAll1, EditUndo1})
         addAction(a);
     JvXPButton2->setText(FileExit1->text());
 
@@ -439,10 +449,14 @@ void TForm3::buildForm() {
         int picture;
     };
     const PopupPlace popup[] = {
-        {&Undo1, "Undo1", "Geri Al", 22},     {&N3, "N3", "-", -1},
-        {&Cut1, "Cut1", "Kes", 23},           {&Copy1, "Copy1", "Kopyala", 25},
-        {&Paste1, "Paste1", "Yapıştır", 25},  {&N6, "N6", "-", -1},
-        {&Font1, "Font1", "Tümünü Seç", 13},  {&Bold1, "Bold1", "Kalın Yazı", 26},
+        {&Undo1, "Undo1", "Geri Al", 22},
+        {&N3, "N3", "-", -1},
+        {&Cut1, "Cut1", "Kes", 23},
+        {&Copy1, "Copy1", "Kopyala", 25},
+        {&Paste1, "Paste1", "Yapıştır", 25},
+        {&N6, "N6", "-", -1},
+        {&Font1, "Font1", "Tümünü Seç", 13},
+        {&Bold1, "Bold1", "Kalın Yazı", 26},
         {&FindFirst1, "FindFirst1", "Ara", 8},
     };
     for (const PopupPlace& p : popup) {

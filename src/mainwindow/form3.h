@@ -187,9 +187,9 @@ public:
 
     // --- launch counter and web panes (launchcounter.cpp)
     QString GetPathPath() const;
-    double LaunchCounterStep();                 // step 9: returns the launch count
-    void ShowWebPanelStep(double launchCount);  // step 10
-    void NavigateWebPanes(double launchCount);  // step 13
+    double LaunchCounterStep();                // step 9: returns the launch count
+    void ShowWebPanelStep(double launchCount); // step 10
+    void NavigateWebPanes(double launchCount); // step 13
 
     // --- sections (sections.cpp)
     void Anonimzorlant1Click(QObject* Sender = nullptr);
@@ -251,13 +251,13 @@ public:
     void FontNameChange(QObject* Sender = nullptr);
     void SelectionChange(QObject* Sender = nullptr);
     bool FormatUpdating = false;
-    void AddFontNames(const QStringList& faces);       // LoadFontNames with the faces given
-    QTextCharFormat SelectionAttributes() const;        // of the selection, or of the insertion point
-    void UpdateFormattingActions(QWidget* target);      // enabled and checked states from the target
+    void AddFontNames(const QStringList& faces);   // LoadFontNames with the faces given
+    QTextCharFormat SelectionAttributes() const;   // of the selection, or of the insertion point
+    void UpdateFormattingActions(QWidget* target); // enabled and checked states from the target
 
     // --- edit and find actions, context menu (editactions.cpp)
-    QWidget* ActionTarget() const;                      // the window's focused edit control, if any
-    void RefreshActions();                              // enabled and checked states of every action
+    QWidget* ActionTarget() const; // the window's focused edit control, if any
+    void RefreshActions();         // enabled and checked states of every action
     void PopupMenu1Popup(const QPoint& globalPos);
 
     // --- indent ruler (ruler.cpp)
@@ -283,27 +283,27 @@ private:
     // Connects a control's signal to a handler; the handler runs guarded (errors reach the error box).
     template <class Obj, class Signal>
     void bind(Obj* sender, Signal signal, void (TForm3::*handler)(QObject*)) {
-        connect(sender, signal, this, [this, sender, handler] { runGuarded([&] { (this->*handler)(sender); }); });
+        connect(sender, signal, this,
+                [this, sender, handler] { runGuarded([&] { (this->*handler)(sender); }); });
     }
-    template <class Obj, class Signal>
-    void bind(Obj* sender, Signal signal, void (TForm3::*handler)()) {
+    template <class Obj, class Signal> void bind(Obj* sender, Signal signal, void (TForm3::*handler)()) {
         connect(sender, signal, this, [this, handler] { runGuarded([&] { (this->*handler)(); }); });
     }
 
-    void buildForm();        // form3.cpp: every control with its form settings
-    void bindStartup();      // startup.cpp
-    void bindLaunchCounter();// launchcounter.cpp
-    void bindSections();     // sections.cpp
-    void bindReading();      // reading.cpp
-    void bindSaving();       // saving.cpp
-    void bindPreviewPages(); // previewpages.cpp
-    void bindPreviewEvents();// previewevents.cpp
-    void bindMenus();        // menus.cpp
-    void bindDocList();      // doclist.cpp
-    void bindFormatting();   // formatting.cpp
-    void bindRuler();        // ruler.cpp
-    void bindEditActions();  // editactions.cpp
-    void unbindEditActions();// editactions.cpp: before the controls go away
+    void buildForm();         // form3.cpp: every control with its form settings
+    void bindStartup();       // startup.cpp
+    void bindLaunchCounter(); // launchcounter.cpp
+    void bindSections();      // sections.cpp
+    void bindReading();       // reading.cpp
+    void bindSaving();        // saving.cpp
+    void bindPreviewPages();  // previewpages.cpp
+    void bindPreviewEvents(); // previewevents.cpp
+    void bindMenus();         // menus.cpp
+    void bindDocList();       // doclist.cpp
+    void bindFormatting();    // formatting.cpp
+    void bindRuler();         // ruler.cpp
+    void bindEditActions();   // editactions.cpp
+    void unbindEditActions(); // editactions.cpp: before the controls go away
 
     // --- state of the start-up and window handlers
     std::unique_ptr<archive::ZipStream> m_startupStream; // the empty stream of start-up step 2
@@ -331,7 +331,7 @@ private:
     bool m_saveStored = false; // the last zipToRichEdit stored its entry
 
     // --- state of the preview handlers
-    void selectPageTab(int index); // the tab strip's selection, announced before it changes
+    void selectPageTab(int index);     // the tab strip's selection, announced before it changes
     QObject* m_pageTabInput = nullptr; // turns clicks, wheel and keys on the tabs into announced changes
     bool m_pageTabQuiet = false;       // set while the program itself edits the tab strip
     bool m_printCursor = false;        // the hourglass of a running job is up
