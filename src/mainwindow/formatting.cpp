@@ -3,6 +3,7 @@
 #include "form3.h"
 
 #include "integertext.h"
+#include "listindent.h"
 #include "paraattributes.h"
 #include "rtf.h"
 #include "updown.h"
@@ -302,16 +303,27 @@ void toggleBullets(QTextEdit* editor) {
                 ParaAttributes::setLeftIndent(c, kBulletIndent);
             }
         }
+        // The bullet takes the first line's place and the text moves to the left indent, so the
+        // list adds no indent of its own.
         QTextListFormat list;
         list.setStyle(QTextListFormat::ListDisc);
+        list.setIndent(0);
         cursor.createList(list);
+        for (const QTextBlock& b : blocks) {
+            QTextBlockFormat f = b.blockFormat();
+            richtext::applyIndents(f, richtext::indentsOf(b), richtext::levelsPx(b), true);
+            QTextCursor(b).setBlockFormat(f);
+        }
     } else {
         for (const QTextBlock& b : blocks) {
             QTextCursor c(b);
             ParaAttributes::setLeftIndent(c, 0);
-            // Out of the list the paragraph keeps its own margins and indent level, not the list's.
+            // Out of the list the paragraph keeps its own margins and indent level, not the list's,
+            // and its text starts where the marker stood.
+            const richtext::Indents in = richtext::indentsOf(b);
             QTextBlockFormat plain = b.blockFormat();
             plain.setObjectIndex(-1);
+            richtext::applyIndents(plain, in, plain.indent() * b.document()->indentWidth(), false);
             c.setBlockFormat(plain);
         }
     }

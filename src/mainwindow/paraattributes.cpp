@@ -1,5 +1,6 @@
 #include "paraattributes.h"
 
+#include "listindent.h"
 #include "rtf.h"
 
 #include <QTextCursor>
@@ -8,24 +9,13 @@
 
 namespace zorlant {
 
-namespace {
-// The part of a block's left edge that comes from indent levels rather than its margin.
-double levelIndentPx(const QTextBlock& block) {
-    const QTextDocument* doc = block.document();
-    const double width = doc ? doc->indentWidth() : 40.0;
-    int levels = block.blockFormat().indent();
-    if (const QTextList* list = block.textList())
-        levels += list->format().indent();
-    return levels * width;
-}
-} // namespace
-
 ParaAttributes ParaAttributes::of(const QTextBlock& block) {
     ParaAttributes p;
     const QTextBlockFormat f = block.blockFormat();
     const double k = richtext::kPixelsPerPoint;
-    p.firstIndent = (f.leftMargin() + f.textIndent() + levelIndentPx(block)) / k;
-    p.leftIndent = -f.textIndent() / k;
+    const richtext::Indents in = richtext::indentsOf(block);
+    p.firstIndent = (in.left + in.first) / k;
+    p.leftIndent = -in.first / k;
     p.rightIndent = f.rightMargin() / k;
     if (const QTextList* list = block.textList()) {
         const auto style = list->format().style();
@@ -50,9 +40,10 @@ void ParaAttributes::setLeftIndent(QTextCursor& cursor, double points) {
     const QTextBlock block = cursor.block();
     QTextBlockFormat f = block.blockFormat();
     const double k = richtext::kPixelsPerPoint;
-    const double firstPx = f.leftMargin() + f.textIndent(); // the first line stays put
-    f.setTextIndent(-points * k);
-    f.setLeftMargin(firstPx + points * k);
+    const richtext::Indents in = richtext::indentsOf(block);
+    const double firstPx = in.left + in.first; // the first line stays put
+    richtext::applyIndents(f, {firstPx + points * k, -points * k}, richtext::levelsPx(block),
+                           block.textList());
     QTextCursor c(block);
     c.setBlockFormat(f);
 }

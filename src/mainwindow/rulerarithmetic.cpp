@@ -1,6 +1,8 @@
 #include "rulerarithmetic.h"
 
 #include "paraattributes.h"
+
+#include "listindent.h"
 #include "rtf.h"
 
 #include <QTextBlock>
@@ -34,9 +36,10 @@ ParagraphIndents indentsOf(const QTextBlock& block) {
 void setFirstIndent(const QTextBlock& block, int points) {
     QTextBlockFormat f = block.blockFormat();
     const double k = richtext::kPixelsPerPoint;
-    // The first line moves to the new place; the indent levels stay, so the margin takes the rest.
-    const double levels = ParaAttributes::of(block).firstIndent * k - f.leftMargin() - f.textIndent();
-    f.setLeftMargin(points * k - levels - f.textIndent());
+    // The first line moves to the new place and the other lines with it; the indent levels stay, so
+    // the margin takes the rest.
+    const richtext::Indents in = richtext::indentsOf(block);
+    richtext::applyIndents(f, {points * k - in.first, in.first}, richtext::levelsPx(block), block.textList());
     setFormat(block, f);
 }
 

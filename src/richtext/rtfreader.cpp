@@ -1,5 +1,6 @@
 #include "codepages.h"
 #include "docbuilder.h"
+#include "listindent.h"
 #include "rtf.h"
 #include "rtflimits.h"
 #include "rtftokenizer.h"
@@ -448,6 +449,8 @@ void Reader::endParagraph(bool cellEnd) {
         pageBreakPending_ = false;
     }
     para_.list = listOf(p);
+    if (para_.list.kind != ListRef::None)
+        applyIndents(para_.block, {p.li / kTwipsPerPixel, p.fi / kTwipsPerPixel}, 0, true);
     if (para_.list.kind == ListRef::None && !fallback_.empty())
         para_.runs.insert(para_.runs.begin(), fallback_.begin(), fallback_.end());
     fallback_.clear();

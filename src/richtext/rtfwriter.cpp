@@ -1,5 +1,6 @@
 #include "codepages.h"
 #include "docbuilder.h"
+#include "listindent.h"
 #include "rtf.h"
 
 #include <QBuffer>
@@ -373,15 +374,13 @@ void Writer::writeBlock(const QTextBlock& b, bool inTable, const char* end) {
         out_.append("\\qc");
     else if (a & Qt::AlignJustify)
         out_.append("\\qj");
-    double left = bf.leftMargin();
-    if (QTextList* list = b.textList())
-        left += list->format().indent() * doc_.indentWidth();
+    const Indents indents = indentsOf(b);
     const struct {
         const char* word;
         double px;
-    } lengths[] = {{"\\li", left},
+    } lengths[] = {{"\\li", indents.left},
                    {"\\ri", bf.rightMargin()},
-                   {"\\fi", bf.textIndent()},
+                   {"\\fi", indents.first},
                    {"\\sb", bf.topMargin()},
                    {"\\sa", bf.bottomMargin()}};
     for (const auto& l : lengths) {

@@ -1,7 +1,9 @@
 #include "form3.h"
 #include "paraattributes.h"
+#include "rtf.h"
 #include "updown.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -10,6 +12,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTextList>
 #include <QToolButton>
 #include <QtTest>
@@ -258,6 +261,12 @@ private slots:
         w.form.BulletsButton->click();
         QCOMPARE(w.para().numbering, ParaAttributes::Numbering::Bullets);
         QCOMPARE(qRound(w.para().leftIndent * 100), 1000); // raised to 10 points
+        // The bullet stands at the first line's indent and the text after it at the left indent.
+        const QTextBlock item = w.editor()->textCursor().block();
+        w.editor()->document()->documentLayout()->blockBoundingRect(item);
+        const double textAt = item.layout()->position().x() + item.layout()->lineAt(0).x() -
+                              w.editor()->document()->documentMargin();
+        QCOMPARE(qRound(textAt * 100), qRound(10 * richtext::kPixelsPerPoint * 100));
         QVERIFY(w.form.RichEditBullets1->isChecked());
         QVERIFY(w.form.BulletsButton->isChecked());
         w.form.BulletsButton->click();

@@ -3,11 +3,13 @@
 #include "rulerarithmetic.h"
 #include "rulerpanel.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace zorlant;
@@ -169,6 +171,28 @@ private slots:
         setFirstIndent(block, levelPoints + 5);
         QCOMPARE(block.blockFormat().indent(), 1);
         QCOMPARE(indentsOf(block), (ParagraphIndents{levelPoints + 5, 0, 0}));
+    }
+
+    void indentsOfListItems() {
+        // A list item's first-line indent is its marker's place; the text after the marker follows
+        // the left indent as the other lines do.
+        QTextDocument doc;
+        QVERIFY(richtext::readRtf(R"({\rtf1{\*\pn\pnlvlblt{\pntxtb\'B7}}\fi-360\li360 bir\par})", doc));
+        const QTextBlock block = doc.firstBlock();
+        QVERIFY(block.textList());
+        const auto firstLineText = [&] {
+            doc.documentLayout()->blockBoundingRect(block);
+            return block.layout()->position().x() + block.layout()->lineAt(0).x() - doc.documentMargin();
+        };
+        QCOMPARE(indentsOf(block), (ParagraphIndents{0, 18, 0}));
+        QCOMPARE(firstLineText(), 24.0);
+        setFirstIndent(block, 12);
+        QCOMPARE(indentsOf(block), (ParagraphIndents{12, 18, 0}));
+        QCOMPARE(firstLineText(), 30 * richtext::kPixelsPerPoint);
+        setLeftIndent(block, 9);
+        QCOMPARE(indentsOf(block), (ParagraphIndents{12, 9, 0}));
+        QCOMPARE(firstLineText(), 21 * richtext::kPixelsPerPoint);
+        QVERIFY(block.textList());
     }
 
     void markersFollowTheSelection() {

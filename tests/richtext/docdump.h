@@ -3,6 +3,8 @@
 // A canonical text of a document's content and of the formats the editor keeps, so that tests can
 // compare whole documents and show where they differ.
 
+#include "listindent.h"
+
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -45,9 +47,11 @@ inline QString blockDump(const QTextBlock& b) {
     const QTextBlockFormat f = b.blockFormat();
     QStringList p;
     p << QString("align=%1").arg(int(f.alignment() & Qt::AlignHorizontal_Mask));
-    for (auto [name, v] : {std::pair{"li", f.leftMargin()},
+    // Indents as RTF has them: how a list block makes room for its marker is the reader's business.
+    const richtext::Indents in = richtext::indentsOf(b);
+    for (auto [name, v] : {std::pair{"li", in.left},
                            {"ri", f.rightMargin()},
-                           {"fi", f.textIndent()},
+                           {"fi", in.first},
                            {"sb", f.topMargin()},
                            {"sa", f.bottomMargin()}})
         if (v != 0)

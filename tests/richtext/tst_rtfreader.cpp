@@ -3,9 +3,13 @@
 #include "rtflimits.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextLayout>
+#include <QtMath>
 
 using namespace richtext;
 
@@ -83,6 +87,8 @@ private slots:
     void lists_data();
     void lists();
     void listFallbackKeptWhenListUnknown();
+    void listMarkersShowInTheHangingIndent_data();
+    void listMarkersShowInTheHangingIndent();
     void tables();
     void tableMerges();
     void tableEdgesOfRowsAlmostEqual();
@@ -313,6 +319,72 @@ void TestRtfReader::lists() {
         QCOMPARE(l, byId.value(listIds[i]));
     }
     QCOMPARE(QSet<QTextList*>(byId.begin(), byId.end()).size(), byId.size());
+}
+
+void TestRtfReader::listMarkersShowInTheHangingIndent_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<double>("markerAt"); // px: where RTF puts the marker (\li plus \fi)
+    QTest::addColumn<double>("textAt");   // px: where the text after it starts (\li)
+    const QByteArray fonts = R"({\fonttbl{\f0\fcharset162 Arial;}{\f1\fcharset2 Symbol;}})";
+    QTest::newRow("pn bullets at the margin")
+        << rtf(R"(\pard{\pntext\f1\'B7\tab}{\*\pn\pnlvlblt\pnf1\pnindent0{\pntxtb\'B7}}\fi-360\li360 bir\par)",
+               fonts)
+        << "bir" << 0.0 << 24.0;
+    QTest::newRow("pn numbers at the margin")
+        << rtf(R"(\pard{\pntext\f0 1.\tab}{\*\pn\pnlvlbody\pnf0\pnindent0\pnstart1\pndec{\pntxta.}}\fi-360\li360 bir\par)",
+               fonts)
+        << "bir" << 0.0 << 24.0;
+    QTest::newRow("pn numbers indented")
+        << rtf(R"(\pard{\pntext\f0 1.\tab}{\*\pn\pnlvlbody\pnf0\pnindent0\pnstart1\pndec{\pntxta.}}\fi-360\li1080 bir\par)",
+               fonts)
+        << "bir" << 48.0 << 72.0;
+    QFile f(fixture("libreoffice.rtf"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray libreOffice = f.readAll();
+    QTest::newRow("listtable bullets (LibreOffice)")
+        << libreOffice << "Birinci madde" << 426 / 15.0 << 709 / 15.0;
+    QTest::newRow("listtable numbers (LibreOffice)") << libreOffice << "Sayım" << 426 / 15.0 << 709 / 15.0;
+}
+
+void TestRtfReader::listMarkersShowInTheHangingIndent() {
+    // The marker stands in the hanging indent, the first line's text at the left indent, as WordPad
+    // and LibreOffice show them; a marker drawn left of the page is lost on screen and paper.
+    QFETCH(QByteArray, input);
+    QFETCH(QString, item);
+    QFETCH(double, markerAt);
+    QFETCH(double, textAt);
+    QTextDocument d;
+    QVERIFY(readRtf(input, d));
+    d.setDocumentMargin(0);
+    d.setTextWidth(400);
+    QTextBlock b;
+    for (const QTextBlock& x : blocks(d))
+        if (x.text() == item)
+            b = x;
+    QVERIFY(b.isValid());
+    QVERIFY(b.textList());
+    QImage img(400, qCeil(d.size().height()), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        d.drawContents(&p);
+    }
+    const QTextLayout* layout = b.layout();
+    const QTextLine line = layout->lineAt(0);
+    const int top = qFloor(layout->position().y() + line.y());
+    const int bottom = qMin(img.height(), qCeil(layout->position().y() + line.y() + line.height()));
+    // Dark pixels left of the text's first glyph (a pixel of room for its antialiasing) are the marker.
+    int leftmost = -1, rightmost = -1;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < qFloor(textAt) - 1; ++x)
+            if (qGray(img.pixel(x, y)) < 128) {
+                leftmost = leftmost < 0 ? x : qMin(leftmost, x);
+                rightmost = qMax(rightmost, x);
+            }
+    QVERIFY2(rightmost >= 0, "no marker drawn left of the text");
+    QVERIFY2(leftmost >= qFloor(markerAt) - 1, qPrintable(QString("marker starts at %1").arg(leftmost)));
+    QCOMPARE(qRound(layout->position().x() + line.x()), qRound(textAt));
 }
 
 void TestRtfReader::listFallbackKeptWhenListUnknown() {
