@@ -11,7 +11,7 @@
 
 namespace zorlant {
 
-TAboutBox* AboutBox = nullptr;
+QPointer<TAboutBox> AboutBox;
 
 namespace {
 QFont sansSerif(int pixelSize, bool bold) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class QFrame;
 class QLabel;
@@ -27,7 +28,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-// Created by the program entry after the main window, kept for the whole run.
-extern TAboutBox* AboutBox;
+// Created by the program entry after the main window, kept for the whole run. Guarded: the box goes
+// with the window that owns it, and a window made later must not find the destroyed one.
+extern QPointer<TAboutBox> AboutBox;
 
 } // namespace zorlant

@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace zorlant {
 
 namespace {
@@ -163,6 +165,8 @@ void TForm3::buildForm() {
     }
     Edit1 = named(new QLineEdit(QStringLiteral("Saklanacak dosya adını buraya giriniz"), ToolBar1), "Edit1");
     Edit1->setFixedSize(189, 22);
+    // A line edit stops at 32767 characters by default; the prompt takes a name of any length.
+    Edit1->setMaxLength(std::numeric_limits<int>::max());
     Edit1->setAccessibleName(QStringLiteral("Dosya adı"));
     ToolButton3 = named(new QToolButton(ToolBar1), "ToolButton3");
     ToolButton3->setIcon(ImageList1->icon(20));

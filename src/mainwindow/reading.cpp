@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -115,6 +116,25 @@ private:
     bool m_resending = false;
 };
 
+// Only the left button clicks an entry. The view would move its selection and report a press for
+// any button, and an entry click empties the editor; the context menu comes by its own event.
+class OtherButtons final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton;
+        default:
+            return false;
+        }
+    }
+};
+
 } // namespace
 
 void TForm3::bindReading() {
@@ -124,6 +144,7 @@ void TForm3::bindReading() {
     // A press on an entry, alone or with Shift or Ctrl, after the list has moved its selection.
     bind(ListBox1, &QAbstractItemView::pressed, &TForm3::ListBox1Click);
     ListBox1->installEventFilter(new ListKeys(this));
+    ListBox1->viewport()->installEventFilter(new OtherButtons(this));
     bind(Button8, &QAbstractButton::clicked, &TForm3::Button8Click);
 }
 

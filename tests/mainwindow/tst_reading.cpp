@@ -4,9 +4,11 @@
 #include "zipfolder.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
@@ -100,6 +102,33 @@ private slots:
         QCOMPARE(r.text(), QStringLiteral("ikinci belge"));
         QTest::keyClick(r.list(), Qt::Key_End);
         QCOMPARE(r.text(), QStringLiteral("ucuncu"));
+    }
+
+    // Only the left button clicks an entry: another button must not throw away the editor's text.
+    void otherButtonsAreNoEntryClick_data() {
+        QTest::addColumn<int>("button");
+        QTest::newRow("right button") << int(Qt::RightButton);
+        QTest::newRow("middle button") << int(Qt::MiddleButton);
+    }
+    void otherButtonsAreNoEntryClick() {
+        QFETCH(int, button);
+        Reader r;
+        QVERIFY(r.open());
+        r.press(0); // "Alfa"
+        r.form->RichEdit1->setPlainText(QStringLiteral("yazilan metin"));
+        const QPoint at = r.list()->visualItemRect(r.list()->item(2)).center();
+        QTest::mousePress(r.list()->viewport(), Qt::MouseButton(button), {}, at);
+        QTest::mouseRelease(r.list()->viewport(), Qt::MouseButton(button), {}, at);
+        QCOMPARE(r.text(), QStringLiteral("yazilan metin"));
+        QCOMPARE(r.form->Edit3->text(), QStringLiteral("Alfa"));
+        QCOMPARE(r.selectedRows(), QList<int>{0});
+        QCOMPARE(r.list()->currentRow(), 0);
+        // The context request that the right button makes still opens the window's context menu.
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, r.list()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(r.list()->viewport(), &request);
+        QVERIFY(r.form->PopupMenu1->isVisible());
+        r.form->PopupMenu1->hide();
+        QCOMPARE(r.text(), QStringLiteral("yazilan metin"));
     }
 
     void typeAheadSelectsMatchAndBackspaceLeavesFirstUnselected() {

@@ -147,6 +147,9 @@ private slots:
         QTest::newRow("drive") << QStringLiteral("C:Ad");
         QTest::newRow("slash into an existing folder") << QStringLiteral("alt/Ad");
         QTest::newRow("slash out of the folder") << QStringLiteral("../Ad");
+        // The prompt has no length limit of its own: a long directory part is not cut off.
+        QTest::newRow("directory part longer than 32767 characters")
+            << QStringLiteral("alt\\") + QString(33000, QLatin1Char('d')) + QStringLiteral("\\Ad");
     }
     void directoryPartCreatesNothingThere() {
         QFETCH(QString, name);

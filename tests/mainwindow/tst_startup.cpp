@@ -256,6 +256,25 @@ private slots:
         QCOMPARE(box->Comments->width(), 247);
     }
 
+    void laterWindowMakesItsOwnAboutBox() {
+        // The box belongs to the window that made it; a later window must not reach the destroyed one.
+        Responses responses;
+        responses.answer = [](const DialogRequest&) {
+            return 1;
+        };
+        {
+            TForm3 first(TForm3::Options{false});
+            first.Hakknda2->trigger();
+        }
+        TForm3 second(TForm3::Options{false});
+        second.Hakknda2->trigger();
+        QCOMPARE(responses.requests.size(), 2);
+        auto* box = qobject_cast<TAboutBox*>(responses.requests[1].dialog);
+        QVERIFY(box);
+        QCOMPARE(box->parentWidget(), &second);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Zorlant Hakkında"));
+    }
+
     void exitCloses_data() {
         QTest::addColumn<int>("way");
         QTest::newRow("the exit action") << 0;
