@@ -43,6 +43,17 @@ Shown shown(const TForm3& form) {
             form.Edit2->text(),       form.Button6->isEnabled(), listed(form)};
 }
 
+// The window shows exactly what the other window shows after its own section change.
+void sameSection(const TForm3& form, const TForm3& expected) {
+    const Shown got = shown(form), want = shown(expected);
+    QCOMPARE(got.list, want.list);
+    QCOMPARE(got.banner1, want.banner1);
+    QCOMPARE(got.banner2, want.banner2);
+    QCOMPARE(got.status, want.status);
+    QCOMPARE(got.edit2, want.edit2);
+    QCOMPARE(got.deletable, want.deletable);
+}
+
 } // namespace
 
 class TestSections : public QObject {
@@ -267,13 +278,9 @@ private slots:
         form.JvXPButton7->click();
 
         QCOMPARE(prompter.fired, 1);
-        const Shown got = shown(form), want = shown(expected);
-        QCOMPARE(got.list, want.list);
-        QCOMPARE(got.banner1, want.banner1);
-        QCOMPARE(got.banner2, want.banner2);
-        QCOMPARE(got.status, want.status);
-        QCOMPARE(got.edit2, want.edit2);
-        QCOMPARE(got.deletable, want.deletable);
+        sameSection(form, expected);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(form.ZipMaster1->zipFileName(), HelpArchive);
         QCOMPARE(form.RichEdit1->toPlainText(), QString::fromLatin1(StartText));
         QCOMPARE(log.texts(), QStringList{});
@@ -335,13 +342,9 @@ private slots:
             form.JvXPButton7->click();
 
         QCOMPARE(prompter.fired, 1);
-        const Shown got = shown(form), want = shown(expected);
-        QCOMPARE(got.list, want.list);
-        QCOMPARE(got.banner1, want.banner1);
-        QCOMPARE(got.banner2, want.banner2);
-        QCOMPARE(got.status, want.status);
-        QCOMPARE(got.edit2, want.edit2);
-        QCOMPARE(got.deletable, want.deletable);
+        sameSection(form, expected);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(form.ZipMaster1->zipFileName(), HelpArchive);
         QCOMPARE(form.RichEdit1->toPlainText(), QString::fromLatin1(StartText));
         QByteArray names;

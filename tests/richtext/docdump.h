@@ -5,6 +5,8 @@
 
 #include "listindent.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -14,6 +16,17 @@
 #include <cmath>
 
 namespace testdump {
+
+// A small PNG of one colour, as a picture of a document.
+inline QByteArray pngBytes(int w, int h, Qt::GlobalColor color) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(color);
+    QByteArray data;
+    QBuffer buf(&data);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return data;
+}
 
 inline QString num(double v) {
     return QString::number(std::round(v * 100) / 100);

@@ -63,13 +63,7 @@ QString fixture(const QString& name) {
 }
 
 QByteArray pngBytes(int w, int h) {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(Qt::red);
-    QByteArray data;
-    QBuffer buf(&data);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return data;
+    return testdump::pngBytes(w, h, Qt::red);
 }
 
 } // namespace

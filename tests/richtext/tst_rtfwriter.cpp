@@ -34,13 +34,7 @@ void para(QTextCursor& c, const QTextBlockFormat& bf = QTextBlockFormat(),
 using Builder = std::function<void(QTextDocument&)>;
 
 QByteArray pngBytes() {
-    QImage img(5, 4, QImage::Format_RGB32);
-    img.fill(Qt::blue);
-    QByteArray data;
-    QBuffer buf(&data);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return data;
+    return testdump::pngBytes(5, 4, Qt::blue);
 }
 
 } // namespace
