@@ -68,7 +68,7 @@ ReadOutcome readEntry(zip_t* za, zip_uint64_t index, const QByteArray* password,
 }
 
 // What a failed open of an archive that we could list means to the user.
-QString openFailureText(int code) {
+QString openFailureText(int code, const QString& entryName) {
     switch (code) {
     case ZIP_ER_NOENT:
     case ZIP_ER_OPEN:
@@ -78,7 +78,7 @@ QString openFailureText(int code) {
     case ZIP_ER_MEMORY:
         return zipmsg::NoMemory;
     default:
-        return zipmsg::archiveFailed(zipmsg::libzipText(code));
+        return zipmsg::extractFailed(entryName, zipmsg::libzipText(code));
     }
 }
 
@@ -119,7 +119,7 @@ ZipStream* ZipMaster::extractEntryToStream(const QString& entryName) {
     int err = 0;
     zip_t* za = zip_open(QFile::encodeName(d->name).constData(), ZIP_RDONLY, &err);
     if (!za) {
-        d->message(openFailureText(err));
+        d->message(openFailureText(err, shownName));
         return nullptr;
     }
     auto discard = qScopeGuard([za] { zip_discard(za); });

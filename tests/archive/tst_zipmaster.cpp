@@ -76,7 +76,10 @@ QByteArray damage(const QString& how) {
         z.append("trailing bytes");
     else if (how == QLatin1String("entry count wrong"))
         put16(z, eocd + 10, 3);
-    else if (how == QLatin1String("zip64 end record claims 5 million entries")) {
+    else if (how == QLatin1String("both entry counts wrong")) {
+        put16(z, eocd + 8, 3);
+        put16(z, eocd + 10, 3);
+    } else if (how == QLatin1String("zip64 end record claims 5 million entries")) {
         // Counts to 0xFFFF, then a zip64 end record and its locator in front of the end record.
         QByteArray z64(56, '\0');
         put32(z64, 0, 0x06064b50u);
@@ -423,6 +426,21 @@ void TestZipMaster::extractFailures() {
         QVERIFY(!zm.extractEntryToStream(QStringLiteral("plain.txt")));
         QCOMPARE(prompter_.messages.size(), 1);
         QVERIFY(prompter_.messages[0].contains(QLatin1String("plain.txt")));
+    }
+    {
+        // We list what libzip refuses to open: the extraction says so in its own words.
+        prompter_.messages.clear();
+        const QString path = tmp_.filePath(QStringLiteral("counts.zip"));
+        writeAll(path, damage(QStringLiteral("both entry counts wrong")));
+        ZipMaster zm;
+        zm.setPrompter(&prompter_);
+        zm.setZipFileName(path);
+        zm.setPassword(QStringLiteral("secret"));
+        QCOMPARE(zm.entryCount(), 5);
+        QVERIFY(!zm.extractEntryToStream(QStringLiteral("b.txt")));
+        QCOMPARE(prompter_.messages,
+                 (QStringList{"Warning - Error in zip structure!",
+                              "The entry \"b.txt\" could not be extracted: Zip archive inconsistent"}));
     }
 }
 
