@@ -31,28 +31,36 @@ bool readAt(QFile& f, qint64 pos, qint64 len, QByteArray& out) {
     return out.size() == len;
 }
 
-// Sizes that do not fit 32 bits stand in the zip64 extra field (id 1), in a fixed order.
-void applyZip64Extra(const char* extra, int len, ZipRecord& r, quint32 rawUncompressed,
-                     quint32 rawCompressed) {
+// The body of the first extra field with the given id, or -1; *size gets its size.
+int findExtraField(const char* extra, int len, quint16 wanted, int* size) {
     int pos = 0;
     while (pos + 4 <= len) {
         const quint16 id = le16(extra + pos);
-        const quint16 size = le16(extra + pos + 2);
+        *size = le16(extra + pos + 2);
         const int body = pos + 4;
-        if (body + size > len)
-            return;
-        if (id == 0x0001) {
-            int at = body;
-            if (rawUncompressed == 0xffffffffu && at + 8 <= body + size) {
-                r.uncompressedSize = qint64(le64(extra + at) & 0x7fffffffffffffffULL);
-                at += 8;
-            }
-            if (rawCompressed == 0xffffffffu && at + 8 <= body + size)
-                r.compressedSize = qint64(le64(extra + at) & 0x7fffffffffffffffULL);
-            return;
-        }
-        pos = body + size;
+        if (body + *size > len)
+            return -1;
+        if (id == wanted)
+            return body;
+        pos = body + *size;
     }
+    return -1;
+}
+
+// Sizes that do not fit 32 bits stand in the zip64 extra field (id 1), in a fixed order.
+void applyZip64Extra(const char* extra, int len, ZipRecord& r, quint32 rawUncompressed,
+                     quint32 rawCompressed) {
+    int size = 0;
+    const int body = findExtraField(extra, len, 0x0001, &size);
+    if (body < 0)
+        return;
+    int at = body;
+    if (rawUncompressed == 0xffffffffu && at + 8 <= body + size) {
+        r.uncompressedSize = qint64(le64(extra + at) & 0x7fffffffffffffffULL);
+        at += 8;
+    }
+    if (rawCompressed == 0xffffffffu && at + 8 <= body + size)
+        r.compressedSize = qint64(le64(extra + at) & 0x7fffffffffffffffULL);
 }
 
 ZipDirectoryReader::Result damaged(ZipDirectoryReader::Result r, const QString& text) {
@@ -189,7 +197,13 @@ ZipDirectoryReader::Result ZipDirectoryReader::read(const QString& path,
         rec.rawName = QByteArray(base + namePos, nameLen);
         applyZip64Extra(base + namePos + nameLen, extraLen, rec, rawUncompressed, rawCompressed);
 
-        const QString name = names.decode(rec.rawName, rec.generalFlags, rec.versionMadeBy);
+        int unicodeSize = 0;
+        const int unicodeAt =
+            findExtraField(base + namePos + nameLen, extraLen, ZipNameRule::UnicodePathField, &unicodeSize);
+        const QByteArrayView unicodePath =
+            unicodeAt < 0 ? QByteArrayView()
+                          : QByteArrayView(base + namePos + nameLen + unicodeAt, unicodeSize);
+        const QString name = names.decode(rec.rawName, rec.generalFlags, rec.versionMadeBy, unicodePath);
         if (!name.endsWith(QLatin1Char('\\'))) {
             ZipDirEntry entry;
             entry.fileName = name;

@@ -169,6 +169,12 @@ void TestZipMaster::directory_data() {
         << QStringList{u"00-Program Hakları"_qs, u"ŞİRKET ÖDEMELERİ"_qs, u"Gider Çizelgesi"_qs,
                        u"Ağaç Işık"_qs, u"Düzeltme Kaydı"_qs}
         << QStringList{} << true;
+    QTest::newRow("Info-ZIP on Linux: UTF-8 and Latin-5 names, no flag")
+        << "infozip-linux.zip" << QStringList{u"İhtiyatlılık ve Önemlilik.rtf"_qs, u"Şirket Giderleri.txt"_qs}
+        << QStringList{} << true;
+    QTest::newRow("Unicode Path field, and one left from an older name")
+        << "unicode-path.zip" << QStringList{u"İhtiyatlılık ve Önemlilik.txt"_qs, u"Yeni Ad.txt"_qs}
+        << QStringList{} << true;
     QTest::newRow("folders left out, slashes turned")
         << "folders.zip" << QStringList{"docs\\top.txt", "docs\\sub\\deep.txt"} << QStringList{} << true;
     QTest::newRow("missing file: no message") << "nothere.zip" << QStringList{} << QStringList{} << true;
@@ -248,6 +254,10 @@ void TestZipMaster::extract_data() {
                                << "A.rtf" << QByteArray("{\\rtf1\\ansi first}\n");
     QTest::newRow("code page 857 name, Turkish case")
         << "host0-cp857.zip" << u"00-PROGRAM HAKLARI"_qs << QByteArray("text of 0\n");
+    QTest::newRow("Info-ZIP on Linux, UTF-8 name in Turkish upper case")
+        << "infozip-linux.zip" << u"İHTİYATLILIK VE ÖNEMLİLİK.RTF"_qs << QByteArray("{\\rtf1\\ansi ilke}\n");
+    QTest::newRow("name from the Unicode Path field")
+        << "unicode-path.zip" << u"ihtiyatlılık ve önemlilik.txt"_qs << QByteArray("text of 0\n");
     QTest::newRow("UTF-8 name") << "utf8-names.zip" << u"içerik şubat.txt"_qs << QByteArray("iki\n");
     QTest::newRow("name with backslash") << "folders.zip"
                                          << "docs\\sub\\deep.txt" << QByteArray("deep\n");
