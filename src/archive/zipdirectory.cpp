@@ -63,6 +63,17 @@ void applyZip64Extra(const char* extra, int len, ZipRecord& r, quint32 rawUncomp
         r.compressedSize = qint64(le64(extra + at) & 0x7fffffffffffffffULL);
 }
 
+// The WinZip AES extra field (id 0x9901): vendor version, "AE", key strength, real method.
+void applyAesExtra(const char* extra, int len, qint64 extraAt, ZipRecord& r) {
+    int size = 0;
+    const int body = findExtraField(extra, len, 0x9901, &size);
+    if (body < 0 || size < 7)
+        return;
+    r.aesVersion = le16(extra + body);
+    r.aesMethod = le16(extra + body + 5);
+    r.aesMethodAt = extraAt + body + 5;
+}
+
 ZipDirectoryReader::Result damaged(ZipDirectoryReader::Result r, const QString& text) {
     r.outcome = ZipDirectoryReader::Outcome::Damaged;
     r.messages << text;
@@ -196,6 +207,8 @@ ZipDirectoryReader::Result ZipDirectoryReader::read(const QString& path,
         rec.uncompressedSize = rawUncompressed;
         rec.rawName = QByteArray(base + namePos, nameLen);
         applyZip64Extra(base + namePos + nameLen, extraLen, rec, rawUncompressed, rawCompressed);
+        if (rec.method == 99)
+            applyAesExtra(base + namePos + nameLen, extraLen, qint64(cdOffset) + namePos + nameLen, rec);
 
         int unicodeSize = 0;
         const int unicodeAt =

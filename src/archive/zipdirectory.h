@@ -21,6 +21,11 @@ struct ZipRecord {
     qint64 compressedSize = 0;
     qint64 uncompressedSize = 0;
     int index = -1;
+    // From the WinZip AES extra field (method 99): vendor version (1 or 2, 0 without the field),
+    // the real compression method, and where in the file that method's two bytes stand.
+    quint16 aesVersion = 0;
+    quint16 aesMethod = 0;
+    qint64 aesMethodAt = -1;
 };
 
 // Reads an archive's central directory by itself, so that every failure has its own message and

@@ -1,5 +1,6 @@
 #include "zipmaster.h"
 
+#include "zipaes.h"
 #include "zipmaster_p.h"
 #include "zipmessages.h"
 #include "zipnames.h"
@@ -18,8 +19,6 @@ namespace {
 // The largest entry we hold in memory; an entry claiming more is refused.
 constexpr qint64 MaxEntryBytes = 256LL * 1024 * 1024;
 constexpr qint64 BlockSize = 64 * 1024;
-
-enum class ReadOutcome { Ok, WrongPassword, Failed };
 
 // Reads the whole entry, up to the end of its data, so that libzip checks the CRC (and, for AES,
 // the authentication code). With a password, damaged data means the password was wrong: a wrong
@@ -116,8 +115,10 @@ ZipStream* ZipMaster::extractEntryToStream(const QString& entryName) {
         return nullptr;
     }
 
+    const bool aes = readsAsAes(rec);
     int err = 0;
-    zip_t* za = zip_open(QFile::encodeName(d->name).constData(), ZIP_RDONLY, &err);
+    zip_t* za = aes ? openForAes(d->name, rec, &err)
+                    : zip_open(QFile::encodeName(d->name).constData(), ZIP_RDONLY, &err);
     if (!za) {
         d->message(openFailureText(err, shownName));
         return nullptr;
@@ -133,6 +134,12 @@ ZipStream* ZipMaster::extractEntryToStream(const QString& entryName) {
 
     QByteArray data;
     QString reason;
+    const auto readWith = [&](const QByteArray& pw) {
+        if (aes)
+            return readAesEntry(
+                za, rec, pw, [this] { d->step(); }, data, reason);
+        return readEntry(za, zip_uint64_t(rec.index), &pw, rec.uncompressedSize, d, data, reason);
+    };
     try {
         ReadOutcome outcome = ReadOutcome::WrongPassword;
         if (!(rec.generalFlags & 0x1)) {
@@ -146,7 +153,7 @@ ZipStream* ZipMaster::extractEntryToStream(const QString& entryName) {
             for (const QByteArray& pw : std::as_const(tries)) {
                 if (pw.isEmpty())
                     continue;
-                outcome = readEntry(za, zip_uint64_t(rec.index), &pw, rec.uncompressedSize, d, data, reason);
+                outcome = readWith(pw);
                 if (outcome != ReadOutcome::WrongPassword)
                     break;
             }
@@ -160,8 +167,7 @@ ZipStream* ZipMaster::extractEntryToStream(const QString& entryName) {
                 QList<QByteArray> more = passwordEncodings(*typed);
                 for (QByteArray& pw : more) {
                     if (outcome == ReadOutcome::WrongPassword && !pw.isEmpty())
-                        outcome = readEntry(za, zip_uint64_t(rec.index), &pw, rec.uncompressedSize, d, data,
-                                            reason);
+                        outcome = readWith(pw);
                     wipe(pw);
                 }
             }

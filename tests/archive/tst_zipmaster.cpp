@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <zip.h>
+#include <zlib.h>
 
 using archive::ZipMaster;
 
@@ -102,6 +103,51 @@ QByteArray damage(const QString& how) {
     return z;
 }
 
+// The texts make-fixtures.sh puts into the AES archive's stored and deflated entries.
+QByteArray aesText(bool stored) {
+    QString body;
+    for (int i = 0; i < 120; ++i)
+        body += u"Satır %1: dönem sonu hesap kapanışı, gider ve gelir.\\par\n"_qs.arg(i);
+    return (u"{\\rtf1\\ansi\n"_qs + (stored ? body.left(3000) : body) + u"}\n"_qs).toUtf8();
+}
+
+quint32 crcOf(const QByteArray& data) {
+    return quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+}
+
+// Where an entry's central and local headers stand, and the bodies of their AES extra fields.
+struct EntryAt {
+    int central = -1, local = -1, centralAes = -1, localAes = -1;
+};
+
+int aesFieldIn(const QByteArray& z, int extra, int extraLen) {
+    for (int pos = extra; pos + 4 <= extra + extraLen;) {
+        const quint16 id = quint16(quint8(z[pos]) | quint8(z[pos + 1]) << 8);
+        const int size = quint8(z[pos + 2]) | quint8(z[pos + 3]) << 8;
+        if (id == 0x9901)
+            return pos + 4;
+        pos += 4 + size;
+    }
+    return -1;
+}
+
+EntryAt entryAt(const QByteArray& z, const QByteArray& name) {
+    auto u16 = [&z](int at) {
+        return quint8(z[at]) | quint8(z[at + 1]) << 8;
+    };
+    EntryAt e;
+    for (int at = int(z.indexOf("PK\x01\x02")); at >= 0; at = int(z.indexOf("PK\x01\x02", at + 4))) {
+        if (z.mid(at + 46, u16(at + 28)) != name)
+            continue;
+        e.central = at;
+        e.centralAes = aesFieldIn(z, at + 46 + u16(at + 28), u16(at + 30));
+        e.local = int(u16(at + 42) | u16(at + 44) << 16);
+        e.localAes = aesFieldIn(z, e.local + 30 + u16(e.local + 26), u16(e.local + 28));
+        break;
+    }
+    return e;
+}
+
 } // namespace
 
 class TestZipMaster : public QObject {
@@ -119,6 +165,11 @@ private slots:
     void extractPasswordEncodings();
     void extractFailures();
     void extractRefusesHugeEntry();
+    void extractAesRefusesTampered();
+    void extractAesVendorVersion1_data();
+    void extractAesVendorVersion1();
+    void extractAesDeclaredSize_data();
+    void extractAesDeclaredSize();
     void addCreatesEncryptedEntry();
     void addedEntryOpensInPeers();
     void addReplacesSameName_data();
@@ -252,6 +303,15 @@ void TestZipMaster::extract_data() {
                                      << "b.txt" << QByteArray("second\n");
     QTest::newRow("7-Zip AES") << "7z-aes.zip"
                                << "A.rtf" << QByteArray("{\\rtf1\\ansi first}\n");
+    // AE-2 entries carry CRC 0; libzip 1.7 checked it from 20 bytes on.
+    QTest::newRow("7-Zip AES stored, 3 KB") << "7z-aes-kb.zip"
+                                            << "stored.rtf" << aesText(true);
+    QTest::newRow("7-Zip AES deflated, 7 KB") << "7z-aes-kb.zip"
+                                              << "deflated.rtf" << aesText(false);
+    QTest::newRow("7-Zip AES, exactly 20 bytes") << "7z-aes-kb.zip"
+                                                 << "twenty.txt" << QByteArray("twenty bytes exactly");
+    QTest::newRow("7-Zip AES, empty") << "7z-aes-kb.zip"
+                                      << "empty.txt" << QByteArray("");
     QTest::newRow("code page 857 name, Turkish case")
         << "host0-cp857.zip" << u"00-PROGRAM HAKLARI"_qs << QByteArray("text of 0\n");
     QTest::newRow("Info-ZIP on Linux, UTF-8 name in Turkish upper case")
@@ -464,6 +524,122 @@ void TestZipMaster::extractRefusesHugeEntry() {
     QCOMPARE(zm.dirEntries().value(0).uncompressedSize, qint64(0xfffffff0u));
     QVERIFY(!zm.extractEntryToStream(QStringLiteral("b.txt")));
     QCOMPARE(prompter_.messages, QStringList{"Requested memory not available"});
+}
+
+void TestZipMaster::extractAesRefusesTampered() {
+    // One byte of the encrypted data flipped: the authentication code fails, whatever password is
+    // typed. A wrong password fails the same way. Neither ever shows text.
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* entry;
+        const char* password;
+        std::optional<QString> answer;
+    };
+    const Case cases[] = {
+        {"tampered stored, box cancelled", "7z-aes-tampered.zip", "stored.rtf", "secret", std::nullopt},
+        {"tampered stored, right password typed", "7z-aes-tampered.zip", "stored.rtf", "secret", "secret"},
+        {"tampered deflated, box cancelled", "7z-aes-tampered.zip", "deflated.rtf", "secret", std::nullopt},
+        {"tampered deflated, right password typed", "7z-aes-tampered.zip", "deflated.rtf", "secret",
+         "secret"},
+        {"tampered 20 bytes, right password typed", "7z-aes-tampered.zip", "twenty.txt", "secret", "secret"},
+        {"wrong password on stored", "7z-aes-kb.zip", "stored.rtf", "wrong", "also wrong"},
+        {"wrong password on deflated", "7z-aes-kb.zip", "deflated.rtf", "wrong", "also wrong"},
+    };
+    for (const Case& c : cases) {
+        TestPrompter p;
+        p.passwordAnswer = c.answer;
+        ZipMaster zm;
+        zm.setPrompter(&p);
+        zm.setZipFileName(fixture(QStringLiteral("infozip.zip")));
+        zm.setPassword(QStringLiteral("secret"));
+        archive::ZipStream* s = zm.extractEntryToStream(QStringLiteral("c.txt"));
+        QVERIFY(s);
+        zm.setZipFileName(fixture(QLatin1String(c.file)));
+        zm.setPassword(QLatin1String(c.password));
+        QVERIFY2(!zm.extractEntryToStream(QLatin1String(c.entry)), c.what);
+        QCOMPARE(s->data(), QByteArray("third\n")); // the stream keeps what it held
+        QVERIFY2(p.passwordBoxes.size() == 1, c.what);
+        QVERIFY2(p.messages.isEmpty(), qPrintable(p.messages.join('|')));
+    }
+}
+
+void TestZipMaster::extractAesVendorVersion1_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("crcRight");
+    QTest::newRow("stored, right CRC") << "stored.rtf" << aesText(true) << true;
+    QTest::newRow("deflated, right CRC") << "deflated.rtf" << aesText(false) << true;
+    QTest::newRow("stored, wrong CRC") << "stored.rtf" << aesText(true) << false;
+    QTest::newRow("deflated, wrong CRC") << "deflated.rtf" << aesText(false) << false;
+}
+
+void TestZipMaster::extractAesVendorVersion1() {
+    // AE-1, as WinZip writes most entries: the same encryption, but the CRC is real and checked.
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, crcRight);
+    QByteArray z = readAll(fixture(QStringLiteral("7z-aes-kb.zip")));
+    const EntryAt e = entryAt(z, entry.toLatin1());
+    QVERIFY(e.centralAes > 0 && e.localAes > 0);
+    const quint32 crc = crcOf(content) ^ (crcRight ? 0u : 1u);
+    put16(z, e.centralAes, 1);
+    put16(z, e.localAes, 1);
+    put32(z, e.central + 16, crc);
+    put32(z, e.local + 14, crc);
+    const QString path = tmp_.filePath(QStringLiteral("ae1.zip"));
+    writeAll(path, z);
+    ZipMaster zm;
+    zm.setPrompter(&prompter_);
+    zm.setZipFileName(path);
+    zm.setPassword(QStringLiteral("secret"));
+    archive::ZipStream* s = zm.extractEntryToStream(entry);
+    QVERIFY(prompter_.passwordBoxes.isEmpty());
+    if (crcRight) {
+        QVERIFY(s);
+        QCOMPARE(s->readAll(), content);
+        QCOMPARE(prompter_.messages, QStringList{});
+    } else {
+        QVERIFY(!s);
+        QCOMPARE(
+            prompter_.messages,
+            QStringList{QStringLiteral("The entry \"%1\" could not be extracted: CRC error").arg(entry)});
+    }
+}
+
+void TestZipMaster::extractAesDeclaredSize_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<qint64>("declared");
+    QTest::addColumn<QString>("message");
+    const QString inconsistent = QStringLiteral("could not be extracted: Zip archive inconsistent");
+    QTest::newRow("deflated, declared one byte short")
+        << "deflated.rtf" << qint64(aesText(false).size() - 1) << inconsistent;
+    QTest::newRow("deflated, declared one byte long")
+        << "deflated.rtf" << qint64(aesText(false).size() + 1) << inconsistent;
+    QTest::newRow("stored, declared one byte short")
+        << "stored.rtf" << qint64(aesText(true).size() - 1) << inconsistent;
+    QTest::newRow("deflated, declared 4 GB")
+        << "deflated.rtf" << qint64(0xfffffff0u) << QStringLiteral("Requested memory not available");
+}
+
+void TestZipMaster::extractAesDeclaredSize() {
+    QFETCH(QString, entry);
+    QFETCH(qint64, declared);
+    QFETCH(QString, message);
+    QByteArray z = readAll(fixture(QStringLiteral("7z-aes-kb.zip")));
+    const EntryAt e = entryAt(z, entry.toLatin1());
+    QVERIFY(e.central > 0);
+    put32(z, e.central + 24, quint32(declared));
+    const QString path = tmp_.filePath(QStringLiteral("aes-size.zip"));
+    writeAll(path, z);
+    ZipMaster zm;
+    zm.setPrompter(&prompter_);
+    zm.setZipFileName(path);
+    zm.setPassword(QStringLiteral("secret"));
+    QVERIFY(!zm.extractEntryToStream(entry));
+    QCOMPARE(prompter_.messages.size(), 1);
+    QVERIFY2(prompter_.messages[0].endsWith(message), qPrintable(prompter_.messages[0]));
+    QVERIFY(prompter_.passwordBoxes.isEmpty());
 }
 
 void TestZipMaster::addCreatesEncryptedEntry() {
