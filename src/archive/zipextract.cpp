@@ -20,9 +20,10 @@ namespace {
 constexpr qint64 MaxEntryBytes = 256LL * 1024 * 1024;
 constexpr qint64 BlockSize = 64 * 1024;
 
-// Reads the whole entry, up to the end of its data, so that libzip checks the CRC (and, for AES,
-// the authentication code). With a password, damaged data means the password was wrong: a wrong
-// password passes the one-byte check of traditional encryption about 2 times in 256.
+// Reads the whole entry, up to the end of its data, so that libzip checks the CRC (and, for AES
+// entries neither stored nor deflated, the authentication code). With a password, damaged data
+// means the password was wrong: a wrong password passes the one-byte check of traditional
+// encryption about 2 times in 256.
 ReadOutcome readEntry(zip_t* za, zip_uint64_t index, const QByteArray* password, qint64 expected,
                       const ZipMaster::Impl* d, QByteArray& out, QString& reason) {
     zip_file_t* zf = password ? zip_fopen_index_encrypted(za, index, 0, password->constData())
@@ -134,10 +135,12 @@ ZipStream* ZipMaster::extractEntryToStream(const QString& entryName) {
 
     QByteArray data;
     QString reason;
+    const auto step = [this] {
+        d->step();
+    };
     const auto readWith = [&](const QByteArray& pw) {
         if (aes)
-            return readAesEntry(
-                za, rec, pw, [this] { d->step(); }, data, reason);
+            return readAesEntry(za, rec, pw, step, data, reason);
         return readEntry(za, zip_uint64_t(rec.index), &pw, rec.uncompressedSize, d, data, reason);
     };
     try {

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #include <zip.h>
 #include <zlib.h>
 
@@ -183,6 +185,8 @@ private:
     QTemporaryDir tmp_;
     TestPrompter prompter_;
     QString copy(const QString& fixtureName);
+    archive::ZipStream* extractPatchedAes(ZipMaster& zm, const QString& entry,
+                                          const std::function<void(QByteArray&, const EntryAt&)>& patch);
 };
 
 void TestZipMaster::init() {
@@ -198,6 +202,26 @@ QString TestZipMaster::copy(const QString& fixtureName) {
         return {};
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return path;
+}
+
+// Extracts an entry of a copy of the AES fixture whose bytes patch changed.
+archive::ZipStream*
+TestZipMaster::extractPatchedAes(ZipMaster& zm, const QString& entry,
+                                 const std::function<void(QByteArray&, const EntryAt&)>& patch) {
+    QByteArray z = readAll(fixture(QStringLiteral("7z-aes-kb.zip")));
+    const EntryAt e = entryAt(z, entry.toLatin1());
+    if (e.centralAes < 0 || e.localAes < 0)
+        return nullptr;
+    patch(z, e);
+    const QString path = tmp_.filePath(QStringLiteral("patched-aes.zip"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(z) != z.size())
+        return nullptr;
+    f.close();
+    zm.setPrompter(&prompter_);
+    zm.setZipFileName(path);
+    zm.setPassword(QStringLiteral("secret"));
+    return zm.extractEntryToStream(entry);
 }
 
 void TestZipMaster::directory_data() {
@@ -579,21 +603,15 @@ void TestZipMaster::extractAesVendorVersion1() {
     QFETCH(QString, entry);
     QFETCH(QByteArray, content);
     QFETCH(bool, crcRight);
-    QByteArray z = readAll(fixture(QStringLiteral("7z-aes-kb.zip")));
-    const EntryAt e = entryAt(z, entry.toLatin1());
-    QVERIFY(e.centralAes > 0 && e.localAes > 0);
     const quint32 crc = crcOf(content) ^ (crcRight ? 0u : 1u);
-    put16(z, e.centralAes, 1);
-    put16(z, e.localAes, 1);
-    put32(z, e.central + 16, crc);
-    put32(z, e.local + 14, crc);
-    const QString path = tmp_.filePath(QStringLiteral("ae1.zip"));
-    writeAll(path, z);
     ZipMaster zm;
-    zm.setPrompter(&prompter_);
-    zm.setZipFileName(path);
-    zm.setPassword(QStringLiteral("secret"));
-    archive::ZipStream* s = zm.extractEntryToStream(entry);
+    archive::ZipStream* s = extractPatchedAes(zm, entry, [crc](QByteArray& z, const EntryAt& e) {
+        put16(z, e.centralAes, 1);
+        put16(z, e.localAes, 1);
+        put32(z, e.central + 16, crc);
+        put32(z, e.local + 14, crc);
+    });
+    QCOMPARE(zm.entryCount(), 4);
     QVERIFY(prompter_.passwordBoxes.isEmpty());
     if (crcRight) {
         QVERIFY(s);
@@ -626,17 +644,11 @@ void TestZipMaster::extractAesDeclaredSize() {
     QFETCH(QString, entry);
     QFETCH(qint64, declared);
     QFETCH(QString, message);
-    QByteArray z = readAll(fixture(QStringLiteral("7z-aes-kb.zip")));
-    const EntryAt e = entryAt(z, entry.toLatin1());
-    QVERIFY(e.central > 0);
-    put32(z, e.central + 24, quint32(declared));
-    const QString path = tmp_.filePath(QStringLiteral("aes-size.zip"));
-    writeAll(path, z);
     ZipMaster zm;
-    zm.setPrompter(&prompter_);
-    zm.setZipFileName(path);
-    zm.setPassword(QStringLiteral("secret"));
-    QVERIFY(!zm.extractEntryToStream(entry));
+    QVERIFY(!extractPatchedAes(zm, entry, [declared](QByteArray& z, const EntryAt& e) {
+        put32(z, e.central + 24, quint32(declared));
+    }));
+    QCOMPARE(zm.entryCount(), 4);
     QCOMPARE(prompter_.messages.size(), 1);
     QVERIFY2(prompter_.messages[0].endsWith(message), qPrintable(prompter_.messages[0]));
     QVERIFY(prompter_.passwordBoxes.isEmpty());
