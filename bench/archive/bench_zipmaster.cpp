@@ -1,6 +1,7 @@
 // Times the zip component against Info-ZIP on archives generated here:
 //   directory read of 10,000 entries   vs  unzip -l
 //   extraction of a 5 MB entry          vs  unzip -p   (traditional encryption, deflated)
+//   extraction of a 5 MB AES entry      vs  7z x -so   (AES-256, deflated and stored)
 //   add of a document to a 50 MB archive vs zip -u    (traditional encryption, level 9)
 // Each figure is the median of several runs; the peers' figures include starting their process.
 // Build with CMAKE_BUILD_TYPE=Release for figures worth quoting.
@@ -88,7 +89,7 @@ QByteArray documentText(qsizetype size, quint32 seed) {
     return out;
 }
 
-bool makeArchive(const QString& path, int entries, qsizetype entrySize, bool random, bool encrypt,
+bool makeArchive(const QString& path, int entries, qsizetype entrySize, bool random, zip_uint16_t encryption,
                  const char* namePattern) {
     zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, nullptr);
     if (!za)
@@ -108,8 +109,8 @@ bool makeArchive(const QString& path, int entries, qsizetype entrySize, bool ran
         const QByteArray name = QString::asprintf(namePattern, i).toUtf8();
         const zip_int64_t idx = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8);
         zip_set_file_compression(za, zip_uint64_t(idx), random ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9);
-        if (encrypt)
-            zip_file_set_encryption(za, zip_uint64_t(idx), ZIP_EM_TRAD_PKWARE, "secret");
+        if (encryption != ZIP_EM_NONE)
+            zip_file_set_encryption(za, zip_uint64_t(idx), encryption, "secret");
     }
     return zip_close(za) == 0;
 }
@@ -134,9 +135,13 @@ int main(int argc, char** argv) {
     const QString arch50m = tmp.filePath(QStringLiteral("arch50m.zip"));
     const QString work = tmp.filePath(QStringLiteral("work.zip"));
     const QString doc = tmp.filePath(QStringLiteral("Yeni not.rtf"));
-    if (!makeArchive(dir10k, 10000, 300, false, true, "Belge %05d.rtf") ||
-        !makeArchive(big5m, 1, 5 * 1000 * 1000, false, true, "Buyuk.rtf") ||
-        !makeArchive(arch50m, 50, 1000 * 1000, true, true, "Kayit %02d.bin")) {
+    const QString aes5m = tmp.filePath(QStringLiteral("aes5m.zip"));
+    const QString aesStored5m = tmp.filePath(QStringLiteral("aes-stored5m.zip"));
+    if (!makeArchive(dir10k, 10000, 300, false, ZIP_EM_TRAD_PKWARE, "Belge %05d.rtf") ||
+        !makeArchive(big5m, 1, 5 * 1000 * 1000, false, ZIP_EM_TRAD_PKWARE, "Buyuk.rtf") ||
+        !makeArchive(arch50m, 50, 1000 * 1000, true, ZIP_EM_TRAD_PKWARE, "Kayit %02d.bin") ||
+        !makeArchive(aes5m, 1, 5 * 1000 * 1000, false, ZIP_EM_AES_256, "Buyuk.rtf") ||
+        !makeArchive(aesStored5m, 1, 5 * 1000 * 1000, true, ZIP_EM_AES_256, "Buyuk.rtf")) {
         std::fprintf(stderr, "could not make the archives\n");
         return 1;
     }
@@ -158,19 +163,34 @@ int main(int argc, char** argv) {
     const double dirPeer = medianMs(runs, {}, [&] { runPeer({"unzip", "-l", dir10k}); });
     report("directory read, 10,000 entries", dirOurs, dirPeer, "unzip -l");
 
-    const double exOurs = medianMs(runs, {}, [&] {
-        archive::ZipMaster zm;
-        zm.setPrompter(&prompter);
-        zm.setZipFileName(big5m);
-        zm.setPassword(QStringLiteral("secret"));
-        archive::ZipStream* s = zm.extractEntryToStream(QStringLiteral("Buyuk.rtf"));
-        if (!s || s->size() != 5 * 1000 * 1000)
-            std::fprintf(stderr, "extraction failed\n");
-    });
+    // One extraction of the 5 MB entry, in a fresh component.
+    auto extractMs = [&](const QString& path) {
+        return medianMs(runs, {}, [&] {
+            archive::ZipMaster zm;
+            zm.setPrompter(&prompter);
+            zm.setZipFileName(path);
+            zm.setPassword(QStringLiteral("secret"));
+            archive::ZipStream* s = zm.extractEntryToStream(QStringLiteral("Buyuk.rtf"));
+            if (!s || s->size() != 5 * 1000 * 1000)
+                std::fprintf(stderr, "extraction failed: %s\n", qPrintable(path));
+        });
+    };
+    const double exOurs = extractMs(big5m);
     const double exPeer = medianMs(runs, {}, [&] {
         runPeer({"unzip", "-p", "-P", "secret", big5m, "Buyuk.rtf"});
     });
     report("extraction, 5 MB entry", exOurs, exPeer, "unzip -p");
+
+    if (!QStandardPaths::findExecutable(QStringLiteral("7z")).isEmpty()) {
+        for (const auto& [what, path] : {std::pair{"extraction, 5 MB AES deflated", aes5m},
+                                         std::pair{"extraction, 5 MB AES stored", aesStored5m}}) {
+            const double ours = extractMs(path);
+            const double peer = medianMs(runs, {}, [&] {
+                runPeer({"7z", "x", "-so", "-psecret", path, "Buyuk.rtf"});
+            });
+            report(what, ours, peer, "7z x -so");
+        }
+    }
 
     auto fresh = [&] {
         QFile::remove(work);
