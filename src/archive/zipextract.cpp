@@ -1,5 +1,6 @@
 #include "zipmaster.h"
 
+#include "zipfilesource.h"
 #include "zipmaster_p.h"
 #include "zipmessages.h"
 #include "zipnames.h"
@@ -117,7 +118,7 @@ ZipStream* ZipMaster::extractEntryToStream(const QString& entryName) {
     }
 
     int err = 0;
-    zip_t* za = zip_open(QFile::encodeName(d->name).constData(), ZIP_RDONLY, &err);
+    zip_t* za = openForReading(d->name, &err);
     if (!za) {
         d->message(openFailureText(err));
         return nullptr;
