@@ -105,6 +105,14 @@ QByteArray damage(const QString& how) {
     return z;
 }
 
+// The component on the archive at path, as a save sets it up: the next add encrypts.
+void prepareChange(ZipMaster& zm, TestPrompter& p, const QString& path) {
+    zm.setPrompter(&p);
+    zm.setZipFileName(path);
+    zm.setPassword(QStringLiteral("secret"));
+    zm.setAddOptions(archive::AddEncrypt);
+}
+
 } // namespace
 
 class TestZipMaster : public QObject {
@@ -769,10 +777,7 @@ void TestZipMaster::readOnlyArchiveIsRefused() {
     for (const bool add : {true, false}) {
         TestPrompter p;
         ZipMaster zm;
-        zm.setPrompter(&p);
-        zm.setZipFileName(path);
-        zm.setPassword(QStringLiteral("secret"));
-        zm.setAddOptions(archive::AddEncrypt);
+        prepareChange(zm, p, path);
         zm.fSpecArgs() << (add ? doc : QStringLiteral("b.txt"));
         QCOMPARE(add ? zm.addFiles() : zm.deleteEntries(), int(ZipMaster::CannotOpen));
         QCOMPARE(p.messages, QStringList{CannotOpen});
@@ -804,13 +809,10 @@ void TestZipMaster::specialFilesAreNoArchives() {
     QElapsedTimer clock;
     clock.start();
     ZipMaster zm;
-    zm.setPrompter(&prompter_);
-    zm.setZipFileName(path);
+    prepareChange(zm, prompter_, path);
     QCOMPARE(zm.zipFileName(), path);
     QCOMPARE(zm.entryCount(), 0);
     QVERIFY(!zm.extractEntryToStream(QStringLiteral("A.rtf")));
-    zm.setPassword(QStringLiteral("secret"));
-    zm.setAddOptions(archive::AddEncrypt);
     zm.fSpecArgs() << doc;
     QCOMPARE(zm.addFiles(), int(ZipMaster::NotAZip));
     zm.fSpecArgs() = QStringList{QStringLiteral("A.rtf")};
@@ -854,10 +856,7 @@ void TestZipMaster::changeWaitsForAnotherProcess() {
     for (const bool add : {true, false}) {
         TestPrompter p;
         ZipMaster zm;
-        zm.setPrompter(&p);
-        zm.setZipFileName(path);
-        zm.setPassword(QStringLiteral("secret"));
-        zm.setAddOptions(archive::AddEncrypt);
+        prepareChange(zm, p, path);
         zm.setLockWait(300);
         const QStringList args{add ? doc : QStringLiteral("b.txt")};
         zm.fSpecArgs() = args;
@@ -875,10 +874,7 @@ void TestZipMaster::changeWaitsForAnotherProcess() {
 
     TestPrompter p;
     ZipMaster zm;
-    zm.setPrompter(&p);
-    zm.setZipFileName(path);
-    zm.setPassword(QStringLiteral("secret"));
-    zm.setAddOptions(archive::AddEncrypt);
+    prepareChange(zm, p, path);
     zm.fSpecArgs() << doc;
     p.events = 0;
     p.onEvents = [&] {
