@@ -40,7 +40,11 @@ public:
     void processEvents() override { QCoreApplication::processEvents(); }
 };
 
-double medianMs(int runs, const std::function<void()>& setup, const std::function<void()>& work) {
+struct Timing {
+    double median = 0, low = 0, high = 0; // milliseconds: the median and the fastest and slowest run
+};
+
+Timing medianMs(int runs, const std::function<void()>& setup, const std::function<void()>& work) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
         if (setup)
@@ -51,7 +55,7 @@ double medianMs(int runs, const std::function<void()>& setup, const std::functio
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
     std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return {ms[ms.size() / 2], ms.front(), ms.back()};
 }
 
 // Runs a peer with its output thrown away; returns its exit code.
@@ -115,8 +119,9 @@ bool makeArchive(const QString& path, int entries, qsizetype entrySize, bool ran
     return zip_close(za) == 0;
 }
 
-void report(const char* what, double ours, double peer, const char* peerName) {
-    std::printf("%-34s %9.2f ms   %-10s %9.2f ms   ratio %.2f\n", what, ours, peerName, peer, ours / peer);
+void report(const char* what, const Timing& ours, const Timing& peer, const char* peerName) {
+    std::printf("%-31s %7.2f ms (%.2f-%.2f)   %-11s %7.2f ms (%.2f-%.2f)   ratio %.2f\n", what, ours.median,
+                ours.low, ours.high, peerName, peer.median, peer.low, peer.high, ours.median / peer.median);
 }
 
 } // namespace
@@ -153,14 +158,14 @@ int main(int argc, char** argv) {
     std::printf("median of %d runs\n", runs);
     EventPrompter prompter;
 
-    const double dirOurs = medianMs(runs, {}, [&] {
+    const Timing dirOurs = medianMs(runs, {}, [&] {
         archive::ZipMaster zm;
         zm.setPrompter(&prompter);
         zm.setZipFileName(dir10k);
         if (zm.entryCount() != 10000)
             std::fprintf(stderr, "wrong count %d\n", zm.entryCount());
     });
-    const double dirPeer = medianMs(runs, {}, [&] { runPeer({"unzip", "-l", dir10k}); });
+    const Timing dirPeer = medianMs(runs, {}, [&] { runPeer({"unzip", "-l", dir10k}); });
     report("directory read, 10,000 entries", dirOurs, dirPeer, "unzip -l");
 
     // One extraction of the 5 MB entry, in a fresh component.
@@ -175,8 +180,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "extraction failed: %s\n", qPrintable(path));
         });
     };
-    const double exOurs = extractMs(big5m);
-    const double exPeer = medianMs(runs, {}, [&] {
+    const Timing exOurs = extractMs(big5m);
+    const Timing exPeer = medianMs(runs, {}, [&] {
         runPeer({"unzip", "-p", "-P", "secret", big5m, "Buyuk.rtf"});
     });
     report("extraction, 5 MB entry", exOurs, exPeer, "unzip -p");
@@ -184,8 +189,8 @@ int main(int argc, char** argv) {
     if (!QStandardPaths::findExecutable(QStringLiteral("7z")).isEmpty()) {
         for (const auto& [what, path] : {std::pair{"extraction, 5 MB AES deflated", aes5m},
                                          std::pair{"extraction, 5 MB AES stored", aesStored5m}}) {
-            const double ours = extractMs(path);
-            const double peer = medianMs(runs, {}, [&] {
+            const Timing ours = extractMs(path);
+            const Timing peer = medianMs(runs, {}, [&] {
                 runPeer({"7z", "x", "-so", "-psecret", path, "Buyuk.rtf"});
             });
             report(what, ours, peer, "7z x -so");
@@ -196,7 +201,7 @@ int main(int argc, char** argv) {
         QFile::remove(work);
         QFile::copy(arch50m, work);
     };
-    const double addOurs = medianMs(runs, fresh, [&] {
+    const Timing addOurs = medianMs(runs, fresh, [&] {
         archive::ZipMaster zm;
         zm.setPrompter(&prompter);
         zm.setZipFileName(work);
@@ -207,13 +212,13 @@ int main(int argc, char** argv) {
         if (zm.addFiles() != 0 || zm.entryCount() != 51)
             std::fprintf(stderr, "add failed\n");
     });
-    const double addPeer = medianMs(runs, fresh, [&] {
+    const Timing addPeer = medianMs(runs, fresh, [&] {
         runPeer({"zip", "-q", "-u", "-j", "-9", "-P", "secret", work, doc});
     });
     report("add to a 50 MB archive", addOurs, addPeer, "zip -u");
     // Our add flushes the new archive to disk before it replaces the old one; zip does not. The same
     // work for the peer: zip -u, then the new archive and its folder flushed.
-    const double addPeerSynced = medianMs(runs, fresh, [&] {
+    const Timing addPeerSynced = medianMs(runs, fresh, [&] {
         runPeer({"zip", "-q", "-u", "-j", "-9", "-P", "secret", work, doc});
         for (const QString& p : {work, tmp.path()}) {
             const int fd = ::open(QFile::encodeName(p).constData(), O_RDONLY | O_CLOEXEC);

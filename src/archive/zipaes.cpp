@@ -1,5 +1,6 @@
 #include "zipaes.h"
 
+#include "zipfilesource.h"
 #include "zipmessages.h"
 
 #include <QFile>
@@ -168,12 +169,10 @@ bool readsAsAes(const ZipRecord& rec) {
 
 zip_t* openForAes(const QString& path, const ZipRecord& rec, int* zipError) {
     if (rec.aesMethod != MethodStored)
-        return zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, zipError);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *zipError = errno == ENOENT ? ZIP_ER_NOENT : ZIP_ER_OPEN;
+        return openForReading(path, zipError);
+    const int fd = openArchiveForReading(path, zipError);
+    if (fd < 0)
         return nullptr;
-    }
     const off_t size = ::lseek(fd, 0, SEEK_END);
     if (size < 0) {
         ::close(fd);

@@ -1,10 +1,13 @@
 #include "zipdirectory.h"
 
+#include "zipfilesource.h"
 #include "zipmessages.h"
 #include "zipnames.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace archive {
 
@@ -24,11 +27,18 @@ quint64 le64(const char* p) {
     return quint64(le32(p)) | quint64(le32(p + 4)) << 32;
 }
 
-bool readAt(QFile& f, qint64 pos, qint64 len, QByteArray& out) {
-    if (!f.seek(pos))
-        return false;
-    out = f.read(len);
-    return out.size() == len;
+bool readAt(int fd, qint64 pos, qint64 len, QByteArray& out) {
+    out = QByteArray(len, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < len) {
+        const ssize_t n = ::pread(fd, out.data() + done, size_t(len - done), off_t(pos + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 // The body of the first extra field with the given id, or -1; *size gets its size.
@@ -86,19 +96,42 @@ ZipDirectoryReader::Result damaged(ZipDirectoryReader::Result r, const QString& 
 
 ZipDirectoryReader::Result ZipDirectoryReader::read(const QString& path,
                                                     const std::function<void()>& progress) {
+    int fd = -1;
+    switch (openRegularFile(path, &fd)) {
+    case FileOpen::Opened:
+        break;
+    case FileOpen::Missing:
+        return Result{};
+    case FileOpen::Unreadable:
+        return unreadable();
+    case FileOpen::NotRegular:
+        return notZip();
+    }
+    Result r = read(fd, progress);
+    ::close(fd);
+    return r;
+}
+
+ZipDirectoryReader::Result ZipDirectoryReader::unreadable() {
     Result r;
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
-        r.outcome = Outcome::Missing;
-        return r;
-    }
-    QFile f(path);
-    if (info.isDir() || !f.open(QIODevice::ReadOnly)) {
-        r.outcome = Outcome::Unreadable;
-        r.messages << zipmsg::CannotOpen << zipmsg::NotValidZip;
-        return r;
-    }
-    const qint64 size = f.size();
+    r.outcome = Outcome::Unreadable;
+    r.messages << zipmsg::CannotOpen << zipmsg::NotValidZip;
+    return r;
+}
+
+ZipDirectoryReader::Result ZipDirectoryReader::notZip() {
+    Result r;
+    r.outcome = Outcome::NotZip;
+    r.messages << zipmsg::NotValidZip;
+    return r;
+}
+
+ZipDirectoryReader::Result ZipDirectoryReader::read(int f, const std::function<void()>& progress) {
+    Result r;
+    struct stat sb {};
+    if (::fstat(f, &sb) != 0)
+        return unreadable();
+    const qint64 size = sb.st_size;
     if (size < EndRecordSize) {
         r.outcome = Outcome::NotZip;
         r.messages << zipmsg::NotValidZip;
@@ -162,10 +195,7 @@ ZipDirectoryReader::Result ZipDirectoryReader::read(const QString& path,
         return damaged(r, zipmsg::NoMemory);
     }
     QByteArray cd;
-    if (!f.seek(qint64(cdOffset)))
-        return damaged(r, zipmsg::SeekError);
-    cd = f.read(qint64(cdSize));
-    if (cd.size() != qint64(cdSize))
+    if (!readAt(f, qint64(cdOffset), qint64(cdSize), cd))
         return damaged(r, zipmsg::CentralHeaderRead);
 
     ZipNameRule names;

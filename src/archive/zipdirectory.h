@@ -53,8 +53,13 @@ public:
         bool outOfMemory = false;
     };
 
-    // progress runs after every record read.
+    // progress runs after every record read. A file that is not a regular file is no zip archive
+    // and is never read.
     static Result read(const QString& path, const std::function<void()>& progress = {});
+    // The same from an archive already open for reading (a regular file); fd stays open.
+    static Result read(int fd, const std::function<void()>& progress = {});
+    static Result unreadable(); // the outcome and messages of a file that cannot be opened
+    static Result notZip();     // those of a file that is no zip archive
 };
 
 } // namespace archive

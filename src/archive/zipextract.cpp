@@ -1,6 +1,7 @@
 #include "zipmaster.h"
 
 #include "zipaes.h"
+#include "zipfilesource.h"
 #include "zipmaster_p.h"
 #include "zipmessages.h"
 #include "zipnames.h"
@@ -118,8 +119,7 @@ ZipStream* ZipMaster::extractEntryToStream(const QString& entryName) {
 
     const bool aes = readsAsAes(rec);
     int err = 0;
-    zip_t* za = aes ? openForAes(d->name, rec, &err)
-                    : zip_open(QFile::encodeName(d->name).constData(), ZIP_RDONLY, &err);
+    zip_t* za = aes ? openForAes(d->name, rec, &err) : openForReading(d->name, &err);
     if (!za) {
         d->message(openFailureText(err, shownName));
         return nullptr;

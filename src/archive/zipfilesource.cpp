@@ -1,13 +1,16 @@
 #include "zipfilesource.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,15 +22,21 @@ constexpr size_t ReadBufferSize = 256 * 1024;
 constexpr size_t WriteBufferSize = 1024 * 1024;
 constexpr off_t CloneChunk = 8 * 1024 * 1024;
 
+// A temporary archive is named after its archive with this and six letters or digits appended, a
+// form no user file beside the archive is likely to have.
+const QByteArray TempInfix = QByteArrayLiteral(".zorlant-");
+constexpr int TempRandomChars = 6;
+
 class SafeFileSource {
 public:
-    SafeFileSource(const QString& path, std::function<void()> progress)
-        : path_(QFile::encodeName(path)), progress_(std::move(progress)) {
+    SafeFileSource(int archiveFd, const QString& path, std::function<void()> progress)
+        : path_(QFile::encodeName(path)), progress_(std::move(progress)), archiveFd_(archiveFd) {
         zip_error_init(&error_);
     }
     ~SafeFileSource() {
-        closeRead();
         discardTemp();
+        if (archiveFd_ >= 0)
+            ::close(archiveFd_);
         zip_error_fini(&error_);
     }
 
@@ -44,7 +53,8 @@ private:
     QByteArray tempPath_;
     std::function<void()> progress_;
     zip_error_t error_;
-    int readFd_ = -1;
+    int archiveFd_ = -1; // the archive that was read under the lock; all reading and copying uses it
+    bool readOpen_ = false;
     zip_uint64_t readSize_ = 0;
     zip_uint64_t readPos_ = 0;
     QByteArray readBuf_;
@@ -72,8 +82,10 @@ private:
                 ZIP_SOURCE_REMOVE, -1);
         case ZIP_SOURCE_STAT: {
             struct stat sb;
-            if (::stat(path_.constData(), &sb) != 0)
-                return fail(ZIP_ER_READ, errno); // ENOENT tells libzip to create the archive
+            if (archiveFd_ < 0)
+                return fail(ZIP_ER_READ, ENOENT); // tells libzip to create the archive
+            if (::fstat(archiveFd_, &sb) != 0)
+                return fail(ZIP_ER_READ, errno);
             auto* st = static_cast<zip_stat_t*>(data);
             if (len < sizeof(*st))
                 return fail(ZIP_ER_INVAL);
@@ -84,13 +96,12 @@ private:
             return sizeof(*st);
         }
         case ZIP_SOURCE_OPEN: {
-            closeRead();
-            readFd_ = ::open(path_.constData(), O_RDONLY | O_CLOEXEC);
-            if (readFd_ < 0)
-                return fail(ZIP_ER_OPEN, errno);
+            if (archiveFd_ < 0)
+                return fail(ZIP_ER_OPEN, ENOENT);
             struct stat sb;
-            if (::fstat(readFd_, &sb) != 0)
+            if (::fstat(archiveFd_, &sb) != 0)
                 return fail(ZIP_ER_READ, errno);
+            readOpen_ = true;
             readSize_ = zip_uint64_t(sb.st_size);
             readPos_ = 0;
             readBufLen_ = 0;
@@ -99,7 +110,7 @@ private:
         case ZIP_SOURCE_READ:
             return read(static_cast<char*>(data), len);
         case ZIP_SOURCE_CLOSE:
-            closeRead();
+            readOpen_ = false;
             return 0;
         case ZIP_SOURCE_SEEK: {
             const zip_int64_t pos = zip_source_seek_compute_offset(readPos_, readSize_, data, len, &error_);
@@ -146,14 +157,8 @@ private:
         }
     }
 
-    void closeRead() {
-        if (readFd_ >= 0)
-            ::close(readFd_);
-        readFd_ = -1;
-    }
-
     zip_int64_t read(char* out, zip_uint64_t len) {
-        if (readFd_ < 0)
+        if (!readOpen_)
             return fail(ZIP_ER_INTERNAL);
         zip_uint64_t done = 0;
         while (done < len && readPos_ < readSize_) {
@@ -166,7 +171,7 @@ private:
                 continue;
             }
             if (len - done >= ReadBufferSize) { // large reads go straight through
-                const ssize_t n = ::pread(readFd_, out + done, len - done, off_t(readPos_));
+                const ssize_t n = ::pread(archiveFd_, out + done, len - done, off_t(readPos_));
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n < 0)
@@ -178,7 +183,7 @@ private:
                 continue;
             }
             readBuf_.resize(ReadBufferSize);
-            const ssize_t n = ::pread(readFd_, readBuf_.data(), ReadBufferSize, off_t(readPos_));
+            const ssize_t n = ::pread(archiveFd_, readBuf_.data(), ReadBufferSize, off_t(readPos_));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -194,19 +199,21 @@ private:
     zip_int64_t beginWrite(zip_uint64_t keep) {
         discardTemp();
         struct stat sb;
-        if (::stat(path_.constData(), &sb) == 0) {
+        if (archiveFd_ >= 0 && ::fstat(archiveFd_, &sb) == 0) {
             mode_ = sb.st_mode & 07777;
         } else {
             const mode_t mask = ::umask(0);
             ::umask(mask);
             mode_ = 0666 & ~mask;
         }
-        tempPath_ = path_ + ".XXXXXX";
+        tempPath_ = path_ + TempInfix + QByteArray(TempRandomChars, 'X');
         writeFd_ = ::mkostemp(tempPath_.data(), O_CLOEXEC);
         if (writeFd_ < 0) {
             tempPath_.clear();
             return fail(ZIP_ER_TMPOPEN, errno);
         }
+        // Held while the file is written: what a running change holds is never taken for a leftover.
+        ::flock(writeFd_, LOCK_EX | LOCK_NB);
         writeBuf_.clear();
         writeBuf_.reserve(WriteBufferSize);
         writeBufStart_ = 0;
@@ -222,9 +229,9 @@ private:
 
     // Copies the first `keep` bytes of the old archive, in chunks, letting events run between them.
     zip_int64_t clone(zip_uint64_t keep) {
-        const int src = ::open(path_.constData(), O_RDONLY | O_CLOEXEC);
+        const int src = archiveFd_;
         if (src < 0)
-            return fail(ZIP_ER_OPEN, errno);
+            return fail(ZIP_ER_OPEN, ENOENT);
         loff_t in = 0;
         loff_t out = 0;
         bool kernelCopy = true;
@@ -246,7 +253,6 @@ private:
                     const ssize_t w = ::pwrite(writeFd_, buf.constData(), size_t(n), out);
                     if (w != n) {
                         const int e = w < 0 ? errno : ENOSPC;
-                        ::close(src);
                         return fail(ZIP_ER_WRITE, e);
                     }
                     in += n;
@@ -257,13 +263,11 @@ private:
                 continue;
             if (n <= 0) {
                 const int e = n < 0 ? errno : EIO;
-                ::close(src);
                 return fail(n < 0 && e != EIO ? ZIP_ER_WRITE : ZIP_ER_READ, e);
             }
             if (progress_)
                 progress_();
         }
-        ::close(src);
         writeBufStart_ = keep;
         writeSize_ = keep;
         return 0;
@@ -357,11 +361,147 @@ private:
 
 } // namespace
 
-zip_t* openForWriting(const QString& path, bool create, const std::function<void()>& progress,
+FileOpen openRegularFile(const QString& path, int* fd, int* sysError) {
+    int ignored = 0;
+    int& error = sysError ? *sysError : ignored;
+    *fd = -1;
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty()) {
+        error = ENOENT;
+        return FileOpen::Missing;
+    }
+    const int f = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (f < 0) {
+        error = errno;
+        return error == ENOENT || error == ENOTDIR ? FileOpen::Missing : FileOpen::Unreadable;
+    }
+    struct stat sb {};
+    const bool statted = ::fstat(f, &sb) == 0;
+    if (!statted || !S_ISREG(sb.st_mode)) {
+        error = !statted ? errno : S_ISDIR(sb.st_mode) ? EISDIR : ENODEV;
+        ::close(f);
+        return statted && !S_ISDIR(sb.st_mode) ? FileOpen::NotRegular : FileOpen::Unreadable;
+    }
+    // Reads of a regular file never wait; later readers of the descriptor expect blocking reads.
+    ::fcntl(f, F_SETFL, ::fcntl(f, F_GETFL) & ~O_NONBLOCK);
+    error = 0;
+    *fd = f;
+    return FileOpen::Opened;
+}
+
+int openArchiveForReading(const QString& path, int* zipError) {
+    int fd = -1;
+    int sys = 0;
+    switch (openRegularFile(path, &fd, &sys)) {
+    case FileOpen::Opened:
+        return fd;
+    case FileOpen::Missing:
+        *zipError = ZIP_ER_NOENT;
+        break;
+    case FileOpen::Unreadable:
+        *zipError = ZIP_ER_OPEN;
+        break;
+    case FileOpen::NotRegular:
+        *zipError = ZIP_ER_NOZIP;
+        break;
+    }
+    return -1;
+}
+
+zip_t* openForReading(const QString& path, int* zipError) {
+    const int fd = openArchiveForReading(path, zipError);
+    if (fd < 0)
+        return nullptr;
+    zip_t* za = zip_fdopen(fd, 0, zipError);
+    if (!za)
+        ::close(fd); // zip_fdopen takes the descriptor only when it succeeds
+    return za;
+}
+
+ArchiveLock::~ArchiveLock() {
+    if (fd_ >= 0)
+        ::close(fd_); // drops the lock
+}
+
+ArchiveLock::ArchiveLock(ArchiveLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), locked_(std::exchange(other.locked_, false)) {}
+
+ArchiveLock& ArchiveLock::operator=(ArchiveLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        locked_ = std::exchange(other.locked_, false);
+    }
+    return *this;
+}
+
+QString ArchiveLock::lockPath(const QString& archivePath) {
+    const QFileInfo info(archivePath);
+    return info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".lock"));
+}
+
+bool ArchiveLock::open(const QString& archivePath, int* sysError) {
+    if (fd_ >= 0)
+        return true;
+    const QByteArray name = QFile::encodeName(lockPath(archivePath));
+    // Not following a link keeps the lock from creating or truncating a file elsewhere.
+    fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd_ < 0 && errno == EACCES) // an existing lock file of another user: reading it is enough
+        fd_ = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) {
+        *sysError = errno;
+        return false;
+    }
+    struct stat sb {};
+    if (::fstat(fd_, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        *sysError = EINVAL;
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveLock::tryLock() {
+    if (!locked_ && fd_ >= 0)
+        locked_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    return locked_;
+}
+
+void removeStaleTemporaries(const QString& archivePath) {
+    const QFileInfo info(archivePath);
+    const QDir dir = info.dir();
+    const QString prefix = info.fileName() + QString::fromLatin1(TempInfix);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (name.size() != prefix.size() + TempRandomChars || !name.startsWith(prefix))
+            continue;
+        bool ours = true;
+        for (qsizetype i = prefix.size(); i < name.size(); ++i)
+            ours = ours && name[i].isLetterOrNumber() && name[i].unicode() < 0x80;
+        if (!ours)
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat held;
+        struct stat now;
+        // Only a regular file of our own that no running change holds, and still the one at that name.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &now) == 0 &&
+            now.st_dev == held.st_dev && now.st_ino == held.st_ino)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
+zip_t* openForWriting(int archiveFd, const QString& path, const std::function<void()>& progress,
                       int* zipError) {
     zip_error_t error;
     zip_error_init(&error);
-    auto* state = new SafeFileSource(path, progress);
+    auto* state = new SafeFileSource(archiveFd, path, progress);
     zip_source_t* src = zip_source_function_create(&SafeFileSource::callback, state, &error);
     if (!src) {
         delete state;
@@ -369,7 +509,7 @@ zip_t* openForWriting(const QString& path, bool create, const std::function<void
         zip_error_fini(&error);
         return nullptr;
     }
-    zip_t* za = zip_open_from_source(src, create ? ZIP_CREATE : 0, &error);
+    zip_t* za = zip_open_from_source(src, archiveFd < 0 ? ZIP_CREATE : 0, &error);
     if (!za) {
         zip_source_free(src); // frees the state too
         *zipError = zip_error_code_zip(&error);

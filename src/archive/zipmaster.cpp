@@ -4,6 +4,9 @@
 
 #include <QStringEncoder>
 
+#include <csignal>
+#include <mutex>
+
 namespace archive {
 
 void wipe(QByteArray& bytes) {
@@ -43,7 +46,12 @@ bool ZipMaster::Impl::readDirectory() {
     return !res.messages.isEmpty();
 }
 
-ZipMaster::ZipMaster(QObject* parent) : QObject(parent), d(new Impl) {}
+ZipMaster::ZipMaster(QObject* parent) : QObject(parent), d(new Impl) {
+    // A write past the process's file size limit ends the process with SIGXFSZ unless it is ignored;
+    // ignored, the write fails and the change is reported as failed, the old archive kept.
+    static std::once_flag ignored;
+    std::call_once(ignored, [] { std::signal(SIGXFSZ, SIG_IGN); });
+}
 
 ZipMaster::~ZipMaster() {
     d->password.fill(QChar(0));
@@ -102,6 +110,12 @@ int ZipMaster::addCompLevel() const {
 }
 void ZipMaster::setAddStoreSuffixes(const QStringList& suffixes) {
     d->storeSuffixes = suffixes;
+}
+void ZipMaster::setLockWait(int ms) {
+    d->lockWaitMs = qMax(0, ms);
+}
+int ZipMaster::lockWait() const {
+    return d->lockWaitMs;
 }
 
 } // namespace archive

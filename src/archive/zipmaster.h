@@ -21,6 +21,9 @@ public:
     virtual std::optional<QString> askPassword(const QString& title, const QString& prompt) = 0;
     // Called after every progress step while an operation runs: the window processes pending events.
     virtual void processEvents() = 0;
+    // An add or a delete starts (true) and ends (false) waiting for another process's change of the
+    // same archive; processEvents runs meanwhile. The window shows its busy cursor.
+    virtual void waitingForArchive(bool waiting) { (void)waiting; }
 };
 
 // One entry of the archive's directory, as the listing shows it.
@@ -61,7 +64,12 @@ public:
         WriteFailed = 9,      // writing the new archive failed; the old one is untouched
         SpannedArchive = 10,  // delete from a multi-disk archive
         Cancelled = 11,       // the user cancelled the password box (no message)
+        ArchiveInUse = 12,    // another process kept changing the archive for the whole wait
     };
+
+    // How long an add or a delete waits for another process (another window of the program) to finish
+    // its change of the same archive before it gives up with ArchiveInUse.
+    static constexpr int DefaultLockWaitMs = 10000;
 
     explicit ZipMaster(QObject* parent = nullptr);
     ~ZipMaster() override;
@@ -90,6 +98,8 @@ public:
     void setAddCompLevel(int level);
     int addCompLevel() const;
     void setAddStoreSuffixes(const QStringList& suffixes);
+    void setLockWait(int ms);
+    int lockWait() const;
 
     // 0 when no error was reported, BusyRefused while another operation runs, else an error number.
     int addFiles();

@@ -18,6 +18,7 @@ struct ZipMaster::Impl {
     int options = 0;
     int level = 9;
     QStringList storeSuffixes;
+    int lockWaitMs = ZipMaster::DefaultLockWaitMs;
     ZipStream stream;
     Op op = Op::None;
 
@@ -29,6 +30,10 @@ struct ZipMaster::Impl {
     void step() const {
         if (prompter)
             prompter->processEvents();
+    }
+    void waiting(bool on) const {
+        if (prompter)
+            prompter->waitingForArchive(on);
     }
     // Reads the directory of the archive named `name`, shows the reader's messages and keeps the
     // result; a damaged central directory clears the name. Returns whether a message was shown.

@@ -28,6 +28,12 @@ QString archiveFailed(const QString& reason) {
     return QStringLiteral("The archive could not be opened for changing: %1").arg(reason);
 }
 
+QString archiveInUse(const QString& archive) {
+    return QStringLiteral("The archive \"%1\" is being changed by another window; it was left as it was. "
+                          "Try again in a moment.")
+        .arg(archive);
+}
+
 QString libzipText(int zipError, int systemError) {
     zip_error_t e;
     zip_error_init_with_code(&e, zipError);

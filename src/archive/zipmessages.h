@@ -29,6 +29,7 @@ QString entryNotFound(const QString& name);
 QString extractFailed(const QString& name, const QString& reason);
 QString writeFailed(const QString& reason);
 QString archiveFailed(const QString& reason);
+QString archiveInUse(const QString& archive);
 
 // libzip's text for an error code (and the system error it carries).
 QString libzipText(int zipError, int systemError = 0);

@@ -9,9 +9,19 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace archive {
@@ -47,17 +57,80 @@ int commitAndReread(zip_t*& za, ZipMaster::Impl* d) {
 }
 
 struct Opened {
+    ArchiveLock lock; // held until the change is written and the directory read again
     zip_t* za = nullptr;
     ZipDirectoryReader::Result dir;
     int error = ZipMaster::NoError;
 };
 
-// Reads the archive's directory afresh (it is what libzip's indices refer to) and opens it for
-// changing. A missing archive is created only when `create` (an add); a delete refuses a
-// multi-disk archive with its own message.
+constexpr int LockPollMs = 20;
+
+// Takes the archive's lock; while another process holds it, waits up to the component's lock wait,
+// letting the window process its events.
+int lockArchive(ZipMaster::Impl* d, ArchiveLock& lock) {
+    int sys = 0;
+    if (!lock.open(d->name, &sys)) {
+        d->message(zipmsg::writeFailed(QString::fromLocal8Bit(std::strerror(sys))));
+        return ZipMaster::WriteFailed;
+    }
+    if (lock.tryLock())
+        return ZipMaster::NoError;
+    d->waiting(true);
+    auto done = qScopeGuard([d] { d->waiting(false); });
+    QElapsedTimer clock;
+    clock.start();
+    while (!lock.tryLock() && clock.elapsed() < d->lockWaitMs) {
+        d->step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(LockPollMs));
+    }
+    done.dismiss();
+    d->waiting(false);
+    if (lock.locked())
+        return ZipMaster::NoError;
+    d->message(zipmsg::archiveInUse(d->name));
+    return ZipMaster::ArchiveInUse;
+}
+
+// A file marked read-only stays as it is, although its folder would let a rename replace it; the
+// write permission bits count even where the process could override them.
+bool writable(const QString& path, int fd) {
+    struct stat sb {};
+    return ::fstat(fd, &sb) == 0 && (sb.st_mode & 0222) != 0 &&
+           ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
+}
+
+// Under the archive's lock, reads the archive as it is now (it is what libzip's indices refer to)
+// and opens that same file for changing. A missing archive is created only when `create` (an add);
+// a delete refuses a multi-disk archive with its own message.
 Opened openForChange(ZipMaster::Impl* d, bool create) {
     Opened o;
-    o.dir = ZipDirectoryReader::read(d->name, [d] { d->step(); });
+    if ((o.error = lockArchive(d, o.lock)))
+        return o;
+    removeStaleTemporaries(d->name);
+    int fd = -1;
+    auto closeFd = qScopeGuard([&fd] {
+        if (fd >= 0)
+            ::close(fd);
+    });
+    switch (openRegularFile(d->name, &fd)) {
+    case FileOpen::Opened:
+        if (!writable(d->name, fd)) {
+            d->message(zipmsg::CannotOpen);
+            o.error = ZipMaster::CannotOpen;
+            return o;
+        }
+        o.dir = ZipDirectoryReader::read(fd, [d] { d->step(); });
+        break;
+    case FileOpen::Missing:
+        o.dir = ZipDirectoryReader::Result{};
+        break;
+    case FileOpen::Unreadable:
+        o.dir = ZipDirectoryReader::unreadable();
+        break;
+    case FileOpen::NotRegular:
+        o.dir = ZipDirectoryReader::notZip();
+        break;
+    }
     using O = ZipDirectoryReader::Outcome;
     switch (o.dir.outcome) {
     case O::Missing:
@@ -91,7 +164,7 @@ Opened openForChange(ZipMaster::Impl* d, bool create) {
     }
     int err = 0;
     o.za = openForWriting(
-        d->name, o.dir.outcome == O::Missing, [d] { d->step(); }, &err);
+        std::exchange(fd, -1), d->name, [d] { d->step(); }, &err);
     if (!o.za) {
         d->message(zipmsg::archiveFailed(zipmsg::libzipText(err)));
         o.error = err == ZIP_ER_MEMORY ? ZipMaster::OutOfMemory : ZipMaster::CannotOpen;
@@ -104,6 +177,22 @@ Opened openForChange(ZipMaster::Impl* d, bool create) {
         o.error = ZipMaster::DirectoryDamaged;
     }
     return o;
+}
+
+// A source that reads the file to add from the descriptor it was checked through.
+zip_source_t* fileToAdd(zip_t* za, const QString& file) {
+    int fd = -1;
+    if (openRegularFile(file, &fd) != FileOpen::Opened)
+        return nullptr;
+    FILE* fp = ::fdopen(fd, "rb");
+    if (!fp) {
+        ::close(fd);
+        return nullptr;
+    }
+    zip_source_t* src = zip_source_filep(za, fp, 0, -1);
+    if (!src)
+        std::fclose(fp);
+    return src;
 }
 
 bool storedBySuffix(const QString& path, const QStringList& suffixes) {
@@ -170,16 +259,9 @@ int ZipMaster::addFiles() {
         names.append({e.fileName, e.index});
 
     for (const QString& file : files) {
-        const QFileInfo info(file);
-        QFile probe(file);
-        if (!info.isFile() || !probe.open(QIODevice::ReadOnly)) {
-            d->message(zipmsg::fileToAddUnreadable(file));
-            return FileUnreadable;
-        }
-        probe.close();
-        const QString entryName = info.fileName();
+        const QString entryName = QFileInfo(file).fileName();
         const QByteArray utf8 = entryName.toUtf8();
-        zip_source_t* src = zip_source_file(za, QFile::encodeName(file).constData(), 0, -1);
+        zip_source_t* src = fileToAdd(za, file);
         if (!src) {
             d->message(zipmsg::fileToAddUnreadable(file));
             return FileUnreadable;

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,6 +36,12 @@ public:
         return Dialogs::askPassword(title, prompt);
     }
     void processEvents() override { QCoreApplication::processEvents(); }
+    void waitingForArchive(bool waiting) override {
+        if (waiting)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    }
 
 private:
     int& m_messages;

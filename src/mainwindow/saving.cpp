@@ -3,6 +3,7 @@
 #include "failure.h"
 #include "form3.h"
 #include "rtf.h"
+#include "savefolder.h"
 #include "savename.h"
 #include "settings.h"
 
@@ -95,7 +96,7 @@ void TForm3::zipToRichEdit() {
     ZipMaster1->setZipFileName(PersonalArchive);
 
     // A folder of this save's own, so that writing and removing the file can touch nothing else.
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/zorlant-save-XXXXXX"));
+    QTemporaryDir folder(SaveFolder::pattern(QDir::tempPath()));
     const QString component = SaveName::finalComponent(name);
     const QString base = folder.isValid() ? folder.path() : QDir::tempPath();
     const QString path = base + QLatin1Char('/') + component;
@@ -112,6 +113,7 @@ void TForm3::zipToRichEdit() {
             throw cannotCreate(path, file.errorString());
     }
 
+    const SaveFolder held(folder.path()); // and the folders of killed saves go
     SetFileName(name);
     RichEdit1->document()->setModified(false);
     ZipMaster1->fSpecArgs().clear();

@@ -16,6 +16,7 @@ public:
     std::optional<QString> passwordAnswer;
     std::function<void()> onEvents;
     int events = 0;
+    QList<bool> waits; // every start (true) and end (false) of a wait for the archive's lock
 
     void showMessage(const QString& text) override { messages << text; }
     std::optional<QString> askPassword(const QString& title, const QString& prompt) override {
@@ -27,4 +28,5 @@ public:
         if (onEvents)
             onEvents();
     }
+    void waitingForArchive(bool waiting) override { waits << waiting; }
 };

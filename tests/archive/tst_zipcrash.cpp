@@ -1,3 +1,4 @@
+#include "churn.h"
 #include "zipmaster.h"
 
 #include <QCryptographicHash>
@@ -5,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,13 +32,15 @@ QByteArray digest(const QString& path) {
 
 } // namespace
 
-// A change to an archive that does not complete leaves the old archive whole.
+// A change to an archive that does not complete leaves the old archive whole, and two processes
+// changing one archive at once lose nothing.
 class TestZipCrash : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void killDuringAddKeepsOldArchive();
     void fullDiskKeepsOldArchive();
+    void twoProcessesLoseNothing();
 
 private:
     QTemporaryDir tmp_;
@@ -104,8 +108,19 @@ void TestZipCrash::killDuringAddKeepsOldArchive() {
     archive::ZipStream* s = zm.extractEntryToStream(QStringLiteral("entry%1").arg(Entries - 1));
     QVERIFY(s);
     QCOMPARE(s->data(), randomBytes(1024 * 1024, Entries));
-    for (const QString& f : leftovers())
-        QFile::remove(tmp_.filePath(f));
+
+    // The next change removes what the killed one left.
+    const QString doc = tmp_.filePath(QStringLiteral("after.rtf"));
+    QFile f(doc);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("{\\rtf1 after}");
+    f.close();
+    zm.setPassword(QStringLiteral("secret"));
+    zm.setAddOptions(archive::AddEncrypt);
+    zm.fSpecArgs() << doc;
+    QCOMPARE(zm.addFiles(), 0);
+    QCOMPARE(leftovers(), QStringList{});
+    QCOMPARE(zm.entryCount(), Entries + 1);
 }
 
 void TestZipCrash::fullDiskKeepsOldArchive() {
@@ -120,6 +135,73 @@ void TestZipCrash::fullDiskKeepsOldArchive() {
     QVERIFY(p.readAllStandardOutput().startsWith("The archive could not be written; it was left as it was"));
     QCOMPARE(digest(archive_), before);
     QCOMPARE(leftovers(), QStringList{}); // the failed close took its temporary file away
+}
+
+void TestZipCrash::twoProcessesLoseNothing() {
+    const QString path = tmp_.filePath(QStringLiteral("benim.pxo"));
+    const QString password = QStringLiteral("secret");
+    QMap<QString, QByteArray> expected;
+    {
+        // Older notes, there before both start.
+        archive::ZipMaster zm;
+        zm.setPassword(password);
+        zm.setAddOptions(archive::AddEncrypt);
+        QDir().mkpath(tmp_.filePath(QStringLiteral("old")));
+        for (int k = 0; k < 5; ++k) {
+            const QString name = QStringLiteral("eski-%1.rtf").arg(k);
+            expected[name] = churnContent(name, 0);
+            QFile f(tmp_.filePath(QStringLiteral("old/") + name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(expected[name]);
+            f.close();
+            zm.setZipFileName(path);
+            zm.fSpecArgs() << f.fileName();
+            QCOMPARE(zm.addFiles(), 0);
+        }
+    }
+    constexpr int Rounds = 24;
+    QProcess a;
+    QProcess b;
+    a.start(child_,
+            {QStringLiteral("churn"), path, tmp_.path(), QStringLiteral("A"), QString::number(Rounds)});
+    b.start(child_,
+            {QStringLiteral("churn"), path, tmp_.path(), QStringLiteral("B"), QString::number(Rounds)});
+    for (QProcess* p : {&a, &b}) {
+        QVERIFY(p->waitForFinished(100000));
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
+                 p->readAllStandardError().constData());
+    }
+    expected.insert(churnResult(QStringLiteral("A"), Rounds));
+    expected.insert(churnResult(QStringLiteral("B"), Rounds));
+
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    if (!unzip.isEmpty()) {
+        QProcess t;
+        t.start(unzip, {QStringLiteral("-t"), QStringLiteral("-P"), password, path});
+        QVERIFY(t.waitForFinished(30000));
+        QVERIFY2(t.exitCode() == 0, t.readAllStandardOutput().constData());
+    }
+    archive::ZipMaster zm;
+    zm.setZipFileName(path);
+    zm.setPassword(password);
+    QStringList listed;
+    for (const archive::ZipDirEntry& e : zm.dirEntries())
+        listed << e.fileName;
+    listed.sort();
+    QStringList names = expected.keys();
+    names << QStringLiteral("shared.rtf");
+    names.sort();
+    QCOMPARE(listed, names);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        archive::ZipStream* s = zm.extractEntryToStream(it.key());
+        QVERIFY2(s, qPrintable(it.key()));
+        QVERIFY2(s->data() == it.value(), qPrintable(it.key()));
+    }
+    // The last write of "shared.rtf" is the last step of one of the two.
+    archive::ZipStream* s = zm.extractEntryToStream(QStringLiteral("shared.rtf"));
+    QVERIFY(s);
+    QVERIFY(s->data() == churnContent(QStringLiteral("A shared"), Rounds - 1) ||
+            s->data() == churnContent(QStringLiteral("B shared"), Rounds - 1));
 }
 
 QTEST_GUILESS_MAIN(TestZipCrash)

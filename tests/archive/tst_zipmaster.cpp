@@ -1,9 +1,11 @@
 #include "testprompter.h"
 #include "zipdirectory.h"
+#include "zipfilesource.h"
 #include "zipmaster.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,6 +14,10 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -150,6 +156,14 @@ EntryAt entryAt(const QByteArray& z, const QByteArray& name) {
     return e;
 }
 
+// The component on the archive at path, as a save sets it up: the next add encrypts.
+void prepareChange(ZipMaster& zm, TestPrompter& p, const QString& path) {
+    zm.setPrompter(&p);
+    zm.setZipFileName(path);
+    zm.setPassword(QStringLiteral("secret"));
+    zm.setAddOptions(archive::AddEncrypt);
+}
+
 } // namespace
 
 class TestZipMaster : public QObject {
@@ -180,6 +194,11 @@ private slots:
     void deleteEntries();
     void deleteFailures();
     void busyRefusesSecondOperation();
+    void readOnlyArchiveIsRefused();
+    void specialFilesAreNoArchives_data();
+    void specialFilesAreNoArchives();
+    void changeWaitsForAnotherProcess();
+    void staleTemporariesRemoved();
 
 private:
     QTemporaryDir tmp_;
@@ -962,6 +981,163 @@ void TestZipMaster::busyRefusesSecondOperation() {
     QCOMPARE(zm.deleteEntries(), 0);
     check("delete");
     QVERIFY(!zm.busy());
+    QCOMPARE(prompter_.messages, QStringList{});
+}
+
+void TestZipMaster::readOnlyArchiveIsRefused() {
+    const QString path = copy(QStringLiteral("infozip.zip"));
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0); // its folder stays writable
+    const QByteArray before = readAll(path);
+    const QString doc = tmp_.filePath(QStringLiteral("ro.rtf"));
+    writeAll(doc, "{\\rtf1 ro}");
+    for (const bool add : {true, false}) {
+        TestPrompter p;
+        ZipMaster zm;
+        prepareChange(zm, p, path);
+        zm.fSpecArgs() << (add ? doc : QStringLiteral("b.txt"));
+        QCOMPARE(add ? zm.addFiles() : zm.deleteEntries(), int(ZipMaster::CannotOpen));
+        QCOMPARE(p.messages, QStringList{CannotOpen});
+        QCOMPARE(zm.entryCount(), 5);
+    }
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(QFileInfo(path).permissions() & QFile::WriteOwner, QFile::Permissions());
+    QCOMPARE(QDir(tmp_.path()).entryList({QFileInfo(path).fileName() + ".*"}, QDir::Files), QStringList{});
+}
+
+void TestZipMaster::specialFilesAreNoArchives_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO named like an archive") << "fifo";
+    QTest::newRow("link named like an archive to an endless device") << "device";
+}
+
+void TestZipMaster::specialFilesAreNoArchives() {
+    QFETCH(QString, kind);
+    const QString path = tmp_.filePath(QStringLiteral("special-%1.pxo").arg(kind));
+    const QByteArray name = QFile::encodeName(path);
+    ::unlink(name.constData());
+    if (kind == QLatin1String("fifo"))
+        QVERIFY(::mkfifo(name.constData(), 0644) == 0);
+    else
+        QVERIFY(::symlink("/dev/zero", name.constData()) == 0);
+    const QString doc = tmp_.filePath(QStringLiteral("special.rtf"));
+    writeAll(doc, "{\\rtf1 special}");
+
+    QElapsedTimer clock;
+    clock.start();
+    ZipMaster zm;
+    prepareChange(zm, prompter_, path);
+    QCOMPARE(zm.zipFileName(), path);
+    QCOMPARE(zm.entryCount(), 0);
+    QVERIFY(!zm.extractEntryToStream(QStringLiteral("A.rtf")));
+    zm.fSpecArgs() << doc;
+    QCOMPARE(zm.addFiles(), int(ZipMaster::NotAZip));
+    zm.fSpecArgs() = QStringList{QStringLiteral("A.rtf")};
+    QCOMPARE(zm.deleteEntries(), int(ZipMaster::NotAZip));
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // The listing, the extraction's second reading, the add and the delete each say so; nothing
+    // replaced the special file.
+    QCOMPARE(prompter_.messages, (QStringList{NotValid, NotValid, NotValid, NotValid}));
+    struct stat sb {};
+    QVERIFY(::lstat(name.constData(), &sb) == 0);
+    QVERIFY(kind == QLatin1String("fifo") ? S_ISFIFO(sb.st_mode) : S_ISLNK(sb.st_mode));
+
+    // Nor is a FIFO ever taken for a file to add.
+    if (kind == QLatin1String("fifo")) {
+        TestPrompter p;
+        ZipMaster adder;
+        adder.setPrompter(&p);
+        adder.setZipFileName(tmp_.filePath(QStringLiteral("gets-no-fifo.pxo")));
+        adder.fSpecArgs() << path;
+        QCOMPARE(adder.addFiles(), int(ZipMaster::FileUnreadable));
+        QCOMPARE(p.messages,
+                 QStringList{QStringLiteral("The file to add could not be read: \"%1\"").arg(path)});
+    }
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// Another process (another window) holds the archive's lock: an add or a delete waits, processing
+// events, and gives up with a message after its wait; released during the wait, the change goes on.
+void TestZipMaster::changeWaitsForAnotherProcess() {
+    const QString path = copy(QStringLiteral("infozip.zip"));
+    const QByteArray before = readAll(path);
+    const QString doc = tmp_.filePath(QStringLiteral("Bekleyen.rtf"));
+    writeAll(doc, "{\\rtf1 waited}");
+    archive::ArchiveLock other;
+    int error = 0;
+    QVERIFY(other.open(path, &error));
+    QVERIFY(other.tryLock());
+    const QString inUse = QStringLiteral("The archive \"%1\" is being changed by another window; it was left "
+                                         "as it was. Try again in a moment.")
+                              .arg(path);
+    for (const bool add : {true, false}) {
+        TestPrompter p;
+        ZipMaster zm;
+        prepareChange(zm, p, path);
+        zm.setLockWait(300);
+        const QStringList args{add ? doc : QStringLiteral("b.txt")};
+        zm.fSpecArgs() = args;
+        p.events = 0;
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(add ? zm.addFiles() : zm.deleteEntries(), int(ZipMaster::ArchiveInUse));
+        QVERIFY(clock.elapsed() >= 300);
+        QCOMPARE(p.messages, QStringList{inUse});
+        QCOMPARE(p.waits, (QList<bool>{true, false}));
+        QVERIFY(p.events > 3); // the window stayed responsive
+        QCOMPARE(zm.fSpecArgs(), args);
+    }
+    QCOMPARE(readAll(path), before);
+
+    TestPrompter p;
+    ZipMaster zm;
+    prepareChange(zm, p, path);
+    zm.fSpecArgs() << doc;
+    p.events = 0;
+    p.onEvents = [&] {
+        if (p.events == 3)
+            other = archive::ArchiveLock(); // the other window is done
+    };
+    QCOMPARE(zm.addFiles(), 0);
+    QCOMPARE(p.waits, (QList<bool>{true, false}));
+    QCOMPARE(p.messages, QStringList{});
+    QVERIFY(names(zm).contains(QStringLiteral("Bekleyen.rtf")));
+    QCOMPARE(zm.lockWait(), ZipMaster::DefaultLockWaitMs);
+}
+
+void TestZipMaster::staleTemporariesRemoved() {
+    const QString path = copy(QStringLiteral("infozip.zip"));
+    const QString base = QFileInfo(path).fileName();
+    const QString killed = base + QStringLiteral(".zorlant-Ab12Cd");
+    const QString running = base + QStringLiteral(".zorlant-Xy98Zw");
+    const QStringList others{base + QStringLiteral(".zorlant-Ab12C"),
+                             base + QStringLiteral(".zorlant-Ab12Cde"), base + QStringLiteral(".backup"),
+                             QStringLiteral("other.zip.zorlant-Ab12Cd")};
+    for (const QString& f : QStringList{killed, running} + others)
+        writeAll(tmp_.filePath(f), "PK\x03\x04 part of an archive");
+    // A change still writing holds its temporary file locked.
+    const int held = ::open(QFile::encodeName(tmp_.filePath(running)).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QVERIFY(::flock(held, LOCK_EX) == 0);
+
+    ZipMaster zm;
+    zm.setPrompter(&prompter_);
+    zm.setZipFileName(path);
+    zm.fSpecArgs() << QStringLiteral("b.txt");
+    QCOMPARE(zm.deleteEntries(), 0);
+    QVERIFY(!QFile::exists(tmp_.filePath(killed)));
+    QVERIFY(QFile::exists(tmp_.filePath(running)));
+    for (const QString& f : others)
+        QVERIFY2(QFile::exists(tmp_.filePath(f)), qPrintable(f));
+
+    ::close(held); // that change has ended without cleaning up
+    const QString doc = tmp_.filePath(QStringLiteral("stale.rtf"));
+    writeAll(doc, "{\\rtf1 x}");
+    zm.setAddOptions(0);
+    zm.fSpecArgs() << doc;
+    QCOMPARE(zm.addFiles(), 0);
+    QVERIFY(!QFile::exists(tmp_.filePath(running)));
+    for (const QString& f : others)
+        QVERIFY2(QFile::exists(tmp_.filePath(f)), qPrintable(f));
     QCOMPARE(prompter_.messages, QStringList{});
 }
 

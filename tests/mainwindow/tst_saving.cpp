@@ -3,6 +3,7 @@
 #include "flatbutton.h"
 #include "form3.h"
 #include "rtf.h"
+#include "zipfilesource.h"
 #include "zipfolder.h"
 
 #include <QApplication>
@@ -15,6 +16,12 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zorlant;
 using namespace testsupport;
@@ -326,6 +333,148 @@ private slots:
         QCOMPARE(s.form->RichEdit1->toPlainText(), QStringLiteral("ikinci metin"));
         QCOMPARE(s.form->windowTitle(), Saved);
         QCOMPARE(filesIn(s.fx.tmp()), QStringList{});
+    }
+
+    // Another window changes the personal archive: this one waits with the busy cursor, keeping
+    // the window alive, and stores the text once the other is done, or says so after its wait and
+    // keeps the text.
+    void saveWaitsForAnotherWindow_data() {
+        QTest::addColumn<bool>("otherFinishes");
+        QTest::newRow("the other window finishes during the wait") << true;
+        QTest::newRow("the other window keeps the archive past the wait") << false;
+    }
+    void saveWaitsForAnotherWindow() {
+        QFETCH(bool, otherFinishes);
+        Saver s;
+        QVERIFY(s.open());
+        QVERIFY(s.fx.makeZip(PersonalArchive, {{"Eski", rtf("e")}}));
+        auto other = std::make_unique<archive::ArchiveLock>();
+        int error = 0;
+        QVERIFY(other->open(PersonalArchive, &error));
+        QVERIFY(other->tryLock());
+        s.form->ZipMaster1->setLockWait(600);
+        int cursorDuringWait = -1;
+        QTimer::singleShot(150, [&] {
+            const QCursor* c = QGuiApplication::overrideCursor();
+            cursorDuringWait = c ? int(c->shape()) : -1;
+            if (otherFinishes)
+                other.reset();
+        });
+        s.save(QStringLiteral("Bekleyen"), QStringLiteral("bekleyen metin"));
+
+        QCOMPARE(cursorDuringWait, int(Qt::WaitCursor));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(filesIn(s.fx.tmp()), QStringList{});
+        if (otherFinishes) {
+            QCOMPARE(s.log.texts(), QStringList{});
+            QCOMPARE(s.stored(), (QStringList{"Eski", "Bekleyen"}));
+            QCOMPARE(s.form->RichEdit1->toPlainText(), QString::fromLatin1(StartText));
+            return;
+        }
+        QCOMPARE(s.log.texts(),
+                 QStringList{"The archive \"benim.pxo\" is being changed by another window; it "
+                             "was left as it was. Try again in a moment."});
+        QCOMPARE(s.stored(), QStringList{"Eski"});
+        QCOMPARE(s.form->RichEdit1->toPlainText(), QStringLiteral("bekleyen metin"));
+        QVERIFY(s.form->RichEdit1->document()->isModified());
+    }
+
+    // A personal archive marked read-only stays as it is: the save keeps its text, the delete its
+    // entry.
+    void readOnlyArchiveIsNotChanged() {
+        Saver s;
+        QVERIFY(s.open());
+        QVERIFY(s.fx.makeZip(PersonalArchive, {{"Eski", rtf("e")}}));
+        QVERIFY(::chmod(QFile::encodeName(PersonalArchive).constData(), 0444) == 0);
+        QFile archive(PersonalArchive);
+        QVERIFY(archive.open(QIODevice::ReadOnly));
+        const QByteArray before = archive.readAll();
+        archive.close();
+        s.save(QStringLiteral("Yeni"), QStringLiteral("saklanamayan metin"));
+        QCOMPARE(s.log.texts(), QStringList{"Zip file could not be opened"});
+        QCOMPARE(s.form->RichEdit1->toPlainText(), QStringLiteral("saklanamayan metin"));
+
+        s.form->SpeedButton6Click();
+        s.click(QStringLiteral("Eski"));
+        s.log.clear();
+        s.form->Edit1->setText(QStringLiteral("yazılan"));
+        s.form->Button6->click();
+        QCOMPARE(s.log.texts(), QStringList{"Zip file could not be opened"});
+        QCOMPARE(s.form->Edit1->text(), QStringLiteral("yazılan"));
+        QCOMPARE(listed(*s.form), QStringList{"Eski"});
+        QVERIFY(archive.open(QIODevice::ReadOnly));
+        QCOMPARE(archive.readAll(), before);
+    }
+
+    // A save killed on the way leaves its folder with the note in clear text; the next save removes
+    // such folders, never one that a running save holds, one just made, or anything else.
+    void nextSaveRemovesFoldersOfKilledSaves() {
+        Saver s;
+        QVERIFY(s.open());
+        const QDir tmp(s.fx.tmp());
+        const auto age = [&tmp](const QString& name) {
+            const timespec times[2] = {{std::time(nullptr) - 7200, 0}, {std::time(nullptr) - 7200, 0}};
+            QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(tmp.filePath(name)).constData(), times, 0) == 0);
+        };
+        const auto makeFolder = [&tmp, &age](const QString& name, bool old) {
+            QVERIFY(tmp.mkdir(name));
+            QFile note(tmp.filePath(name + QStringLiteral("/Notum")));
+            QVERIFY(note.open(QIODevice::WriteOnly));
+            note.write("{\\rtf1 gizli metin}");
+            note.close();
+            if (old)
+                age(name);
+        };
+        makeFolder(QStringLiteral("zorlant-save-Ab12Cd"), true);  // killed
+        makeFolder(QStringLiteral("zorlant-save-Xy98Zw"), true);  // still running, for a long time
+        makeFolder(QStringLiteral("zorlant-save-Fresh1"), false); // just made
+        makeFolder(QStringLiteral("zorlant-save-other-thing"), true);
+        // A link inside a killed save's folder: the link goes, what it points to stays.
+        QFile outside(s.fx.parent() + QStringLiteral("/outside.txt"));
+        QVERIFY(outside.open(QIODevice::WriteOnly));
+        outside.close();
+        QVERIFY(QFile::link(outside.fileName(), tmp.filePath(QStringLiteral("zorlant-save-Ab12Cd/link"))));
+        age(QStringLiteral("zorlant-save-Ab12Cd"));
+        const int running =
+            ::open(QFile::encodeName(tmp.filePath(QStringLiteral("zorlant-save-Xy98Zw"))).constData(),
+                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(running >= 0);
+        QVERIFY(::flock(running, LOCK_EX) == 0);
+
+        s.save(QStringLiteral("Notum"), QStringLiteral("yeni metin"));
+        ::close(running);
+        QCOMPARE(s.stored(), QStringList{"Notum"});
+        QCOMPARE(filesIn(s.fx.tmp()),
+                 (QStringList{"zorlant-save-Fresh1", "zorlant-save-Xy98Zw", "zorlant-save-other-thing"}));
+        QVERIFY(outside.exists());
+    }
+
+    // A file size limit makes the write fail instead of ending the program: the box says so and the
+    // text stays.
+    void fileSizeLimitFailsTheSaveKeepingText() {
+        Saver s;
+        QVERIFY(s.open());
+        QByteArray noise(200 * 1024, Qt::Uninitialized);
+        QRandomGenerator(5).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+        QVERIFY(s.fx.makeZip(PersonalArchive, {{"Büyük", noise}}));
+        const qint64 size = QFileInfo(PersonalArchive).size();
+        rlimit saved{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        rlimit limited = saved;
+        limited.rlim_cur = rlim_t(size); // room for the note, not for the new archive
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &limited) == 0);
+        s.save(QStringLiteral("Sığmayan"), QStringLiteral("sığmayan metin"));
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &saved) == 0);
+
+        QCOMPARE(s.log.texts().size(), 1);
+        QVERIFY2(s.log.texts().first().startsWith(
+                     QLatin1String("The archive could not be written; it was left as it "
+                                   "was: ")),
+                 qPrintable(s.log.texts().first()));
+        QCOMPARE(s.form->RichEdit1->toPlainText(), QStringLiteral("sığmayan metin"));
+        QCOMPARE(QFileInfo(PersonalArchive).size(), size);
+        QCOMPARE(s.stored(), QStringList{"Büyük"});
+        QCOMPARE(filesIn(s.fx.cwd()), (QStringList{".benim.pxo.lock", PersonalArchive, HelpArchive}));
     }
 
     void deleteNeedsFocusedSelectedEntryOfPersonalSection_data() {

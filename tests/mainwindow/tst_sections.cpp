@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +13,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace zorlant;
 using namespace testsupport;
@@ -191,6 +194,38 @@ private slots:
         QCOMPARE(form.RichEdit1->toPlainText(), QString::fromLatin1(StartText));
         QCOMPARE(form.statusPanelText(1), QStringLiteral("TEKDÜZEN HESAP PLANI"));
         QCOMPARE(form.ZipMaster1->zipFileName(), HelpArchive);
+    }
+
+    // A FIFO named like an archive is no archive, and start-up goes on at once; reading it would
+    // wait for a writer for good.
+    void fifoNamedLikeAnArchiveNeverHangsStartUp_data() {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("the first section's archive")
+            << ConceptsArchive << QStringList{"This archive is not a valid Zip archive"};
+        // Start-up shows the start document twice; each time the help archive is listed, and the
+        // extraction reads the directory once more.
+        QTest::newRow("the help archive with the start document")
+            << HelpArchive << QStringList(4, QStringLiteral("This archive is not a valid Zip archive"));
+    }
+    void fifoNamedLikeAnArchiveNeverHangsStartUp() {
+        QFETCH(QString, archive);
+        QFETCH(QStringList, messages);
+        ZipFolder fx;
+        DialogLog log;
+        if (archive != HelpArchive)
+            QVERIFY(makeHelp(fx));
+        QVERIFY(::mkfifo(QFile::encodeName(archive).constData(), 0644) == 0);
+        TForm3 form(TForm3::Options{false});
+        QElapsedTimer clock;
+        clock.start();
+        form.FormCreate();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(log.texts(), messages);
+        QCOMPARE(form.statusPanelText(1), QStringLiteral("VELKUR SİSTEMİ KAVRAM VE POLİTİKALARI"));
+        QCOMPARE(listed(form), QStringList{});
+        QCOMPARE(form.RichEdit1->toPlainText(),
+                 archive == HelpArchive ? QString() : QString::fromLatin1(StartText));
     }
 
     void damagedDirectoryEndsAtMessage() {
