@@ -179,6 +179,38 @@ private slots:
         QCOMPARE(filesIn(s.fx.tmp()), QStringList{});
     }
 
+    // With no temporary folder the save fails in the error box: its folder goes nowhere else.
+    void missingTemporaryFolderFailsTheSave() {
+        Saver s;
+        QVERIFY(s.open());
+        const QString missing = s.fx.parent() + QStringLiteral("/yok");
+        qputenv("TMPDIR", missing.toLocal8Bit());
+        const QStringList rootBefore =
+            QDir::root().entryList({QStringLiteral("zorlant-save-*")}, QDir::AllEntries);
+        const QStringList parentBefore = filesIn(s.fx.parent());
+        s.save(QStringLiteral("Plan"), QStringLiteral("kaybolmasın"));
+
+        QCOMPARE(s.log.requests.size(), 1);
+        QCOMPARE(s.log.requests.first().kind, DialogRequest::Kind::Error);
+        QCOMPARE(s.log.texts(),
+                 QStringList{"Cannot create file \"" + missing + "/Plan\". No such file or directory."});
+        QCOMPARE(QDir::root().entryList({QStringLiteral("zorlant-save-*")}, QDir::AllEntries), rootBefore);
+        QCOMPARE(filesIn(s.fx.parent()), parentBefore);
+        QVERIFY(!QFile::exists(PersonalArchive));
+        QCOMPARE(s.form->windowTitle(), QStringLiteral("ab"));
+        QCOMPARE(s.form->Edit1->text(), QStringLiteral("Plan"));
+        QCOMPARE(s.form->CurrentFileName, QString());
+        QCOMPARE(s.form->RichEdit1->toPlainText(), QStringLiteral("kaybolmasın"));
+        QCOMPARE(s.form->statusPanelText(1), QStringLiteral("VELKUR SİSTEMİ KAVRAM VE POLİTİKALARI"));
+
+        // The folder back: the next save works.
+        qputenv("TMPDIR", s.fx.tmp().toLocal8Bit());
+        s.log.clear();
+        s.form->ToolButton3->click();
+        QCOMPARE(s.log.texts(), QStringList{});
+        QCOMPARE(s.stored(), QStringList{"Plan"});
+    }
+
     void unusableNameChangesNothing_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("component");
