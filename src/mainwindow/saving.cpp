@@ -151,7 +151,10 @@ void TForm3::zipToRichEdit() {
 
 void TForm3::SetFileName(const QString& name) {
     CurrentFileName = name;
-    setWindowTitle(QStringLiteral("%1 - %2").arg(SaveName::finalComponent(name), Dialogs::title()));
+    // A "[*]" in a title is Qt's marker of unsaved changes; doubled, it shows as typed.
+    QString shown = SaveName::finalComponent(name);
+    shown.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(QStringLiteral("%1 - %2").arg(shown, Dialogs::title()));
 }
 
 void TForm3::Button6Click(QObject*) {

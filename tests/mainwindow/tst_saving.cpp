@@ -14,6 +14,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 using namespace zorlant;
@@ -177,6 +178,38 @@ private slots:
         QCOMPARE(filesIn(QStringLiteral("alt")), QStringList{});
         QCOMPARE(filesIn(s.fx.parent()), parentBefore);
         QCOMPARE(filesIn(s.fx.tmp()), QStringList{});
+    }
+
+    // Qt reads "[*]" in a title as its marker of unsaved changes; the caption shows the name as typed.
+    void captionShowsNameAsTyped_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("marker inside") << QStringLiteral("Plan[*]2024");
+        QTest::newRow("marker twice") << QStringLiteral("[*][*]");
+        QTest::newRow("marker after a directory part") << QStringLiteral("alt\\[*]Not");
+        QTest::newRow("brackets that are no marker") << QStringLiteral("[x]*]");
+    }
+    void captionShowsNameAsTyped() {
+        QFETCH(QString, name);
+        Saver s;
+        QVERIFY(s.open());
+        s.form->winId(); // the platform window, whose title is what the title bar shows
+        HookPrompter prompter;
+        s.form->ZipMaster1->setPrompter(&prompter);
+        QString shownDuringAdd;
+        archive::ZipMaster* zip = s.form->ZipMaster1;
+        TForm3* form = s.form.get();
+        prompter.when = [zip, form] {
+            return zip->busy() && form->windowTitle() != QLatin1String("ab");
+        };
+        prompter.then = [&] {
+            shownDuringAdd = form->windowHandle()->title();
+        };
+        s.save(name, QStringLiteral("metin"));
+
+        const QString component = name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1);
+        QCOMPARE(shownDuringAdd, component + QStringLiteral(" - Zorlant"));
+        QCOMPARE(s.stored(), QStringList{component});
+        QCOMPARE(s.form->windowHandle()->title(), Saved);
     }
 
     // With no temporary folder the save fails in the error box: its folder goes nowhere else.
