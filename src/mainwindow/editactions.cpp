@@ -102,6 +102,9 @@ void TForm3::bindEditActions() {
             FindDialog1->show();
             FindDialog1->raise();
             FindDialog1->activateWindow();
+            // On its text, selected, as a find dialog opens: typing replaces the last search.
+            FindDialog1->findText()->setFocus(Qt::ActiveWindowFocusReason);
+            FindDialog1->findText()->selectAll();
         });
     });
 

@@ -179,6 +179,34 @@ private slots:
         QCOMPARE(w.form.RichEdit1->textCursor().selectionStart(), 0);
     }
 
+    // Ctrl+F opens the dialog with its text field focused and its text selected, also after the
+    // dialog was closed with the focus elsewhere: typing replaces the old text, Return searches it.
+    void findOpensOnItsTextFieldSelected() {
+        Window w;
+        Responses responses;
+        QTest::keyClicks(w.form.RichEdit1, QStringLiteral("abc"));
+        for (int round = 0; round < 2; ++round) {
+            QTest::keyClick(w.form.RichEdit1, Qt::Key_F, Qt::ControlModifier);
+            FindDialog* find = w.form.FindDialog1;
+            QVERIFY(find && find->isVisible());
+            QTRY_COMPARE(QGuiApplication::focusWindow(), find->windowHandle());
+            QCOMPARE(QApplication::focusWidget(), find->findText());
+            QCOMPARE(find->findText()->selectedText(), find->findText()->text());
+            QTest::keyClicks(QApplication::focusWidget(),
+                             round == 0 ? QStringLiteral("old") : QStringLiteral("new"));
+            QCOMPARE(find->findText()->text(), round == 0 ? QStringLiteral("old") : QStringLiteral("new"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(responses.texts.value(round),
+                     QStringLiteral("Text not found: \"%1\"").arg(find->findText()->text()));
+            // Closed with the focus on one of its buttons; the editor has the focus again.
+            find->matchCase()->setFocus();
+            find->close();
+            w.form.activateWindow();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), w.form.windowHandle());
+            w.form.RichEdit1->setFocus();
+        }
+    }
+
     void findInALineEdit_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("what");
