@@ -61,6 +61,24 @@ struct Saver {
             return {};
         return QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
     }
+    // Saves as save() does; returns what read gave while the add worked, under the caption of the
+    // name being stored.
+    QString saveReadingDuringAdd(const QString& name, const QString& text,
+                                 const std::function<QString()>& read) {
+        HookPrompter prompter;
+        form->ZipMaster1->setPrompter(&prompter);
+        QString during;
+        archive::ZipMaster* zip = form->ZipMaster1;
+        TForm3* window = form.get();
+        prompter.when = [zip, window] {
+            return zip->busy() && window->windowTitle() != QLatin1String("ab");
+        };
+        prompter.then = [&] {
+            during = read();
+        };
+        save(name, text);
+        return during;
+    }
     int row(const QString& name) const {
         const auto items = form->ListBox1->findItems(name, Qt::MatchExactly);
         return items.isEmpty() ? -1 : form->ListBox1->row(items.first());
@@ -158,18 +176,8 @@ private slots:
         QVERIFY(s.open());
         QVERIFY(QDir().mkdir(QStringLiteral("alt")));
         const QStringList parentBefore = filesIn(s.fx.parent());
-        HookPrompter prompter;
-        s.form->ZipMaster1->setPrompter(&prompter);
-        QString captionDuringAdd;
-        archive::ZipMaster* zip = s.form->ZipMaster1;
-        TForm3* form = s.form.get();
-        prompter.when = [zip, form] {
-            return zip->busy() && form->windowTitle() != QLatin1String("ab");
-        };
-        prompter.then = [&] {
-            captionDuringAdd = form->windowTitle();
-        };
-        s.save(name, QStringLiteral("metin"));
+        const QString captionDuringAdd =
+            s.saveReadingDuringAdd(name, QStringLiteral("metin"), [&s] { return s.form->windowTitle(); });
 
         QCOMPARE(captionDuringAdd, QStringLiteral("Ad - Zorlant"));
         QCOMPARE(s.form->windowTitle(), Saved);
@@ -193,18 +201,8 @@ private slots:
         Saver s;
         QVERIFY(s.open());
         s.form->winId(); // the platform window, whose title is what the title bar shows
-        HookPrompter prompter;
-        s.form->ZipMaster1->setPrompter(&prompter);
-        QString shownDuringAdd;
-        archive::ZipMaster* zip = s.form->ZipMaster1;
-        TForm3* form = s.form.get();
-        prompter.when = [zip, form] {
-            return zip->busy() && form->windowTitle() != QLatin1String("ab");
-        };
-        prompter.then = [&] {
-            shownDuringAdd = form->windowHandle()->title();
-        };
-        s.save(name, QStringLiteral("metin"));
+        const QString shownDuringAdd = s.saveReadingDuringAdd(
+            name, QStringLiteral("metin"), [&s] { return s.form->windowHandle()->title(); });
 
         const QString component = name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1);
         QCOMPARE(shownDuringAdd, component + QStringLiteral(" - Zorlant"));
