@@ -1,5 +1,7 @@
 #include "zipnames.h"
 
+#include "turkishcase.h"
+
 #include <zlib.h>
 
 namespace archive {
@@ -74,15 +76,7 @@ QString ZipNameRule::decode(const QByteArray& raw, quint16 generalFlags, quint16
 }
 
 QString ZipNameRule::foldCase(const QString& name) {
-    QString s = name;
-    // The Turkish dotted and dotless i: "I" pairs with "ı", "İ" with "i".
-    for (QChar& c : s) {
-        if (c == QChar(u'I'))
-            c = QChar(u'ı');
-        else if (c == QChar(u'İ'))
-            c = QChar(u'i');
-    }
-    return s.toLower();
+    return zorlant::TurkishCase::fold(name);
 }
 
 bool ZipNameRule::sameName(const QString& a, const QString& b) {

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QVariantAnimation>
 
 #include <type_traits>
 
@@ -22,6 +23,35 @@ namespace {
 bool clipboardHasText() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     return data && data->hasText();
+}
+
+// Where the platform animates menus by sliding them, the context menu slides open from the left:
+// what shows of it grows from its left edge to its full width. Qt's own slide would go right and
+// down at once; where the platform fades menus instead, Qt's fade stays.
+void popUpSlidingFromLeft(QMenu* menu, const QPoint& globalPos) {
+    if (!QApplication::isEffectEnabled(Qt::UI_AnimateMenu) ||
+        QApplication::isEffectEnabled(Qt::UI_FadeMenu)) {
+        menu->popup(globalPos);
+        return;
+    }
+    QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false);
+    menu->popup(globalPos);
+    QApplication::setEffectEnabled(Qt::UI_AnimateMenu, true);
+    auto* slide = new QVariantAnimation(menu);
+    slide->setStartValue(1);
+    slide->setEndValue(menu->width());
+    slide->setDuration(150);
+    QObject::connect(slide, &QVariantAnimation::valueChanged, menu, [menu](const QVariant& width) {
+        menu->setMask(QRect(0, 0, width.toInt(), menu->height()));
+    });
+    const auto done = [menu, slide] {
+        slide->stop();
+        menu->clearMask();
+    };
+    QObject::connect(slide, &QVariantAnimation::finished, menu, done);
+    QObject::connect(menu, &QMenu::aboutToHide, slide, done);
+    menu->setMask(QRect(0, 0, 1, menu->height()));
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 } // namespace
@@ -62,7 +92,7 @@ void TForm3::RefreshActions() {
 
 void TForm3::PopupMenu1Popup(const QPoint& globalPos) {
     RefreshActions();
-    PopupMenu1->popup(globalPos);
+    popUpSlidingFromLeft(PopupMenu1, globalPos);
 }
 
 void TForm3::bindEditActions() {
@@ -102,6 +132,9 @@ void TForm3::bindEditActions() {
             FindDialog1->show();
             FindDialog1->raise();
             FindDialog1->activateWindow();
+            // On its text, selected, as a find dialog opens: typing replaces the last search.
+            FindDialog1->findText()->setFocus(Qt::ActiveWindowFocusReason);
+            FindDialog1->findText()->selectAll();
         });
     });
 

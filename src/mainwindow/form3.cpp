@@ -6,6 +6,7 @@
 #include "printpreview.h"
 #include "rulerpanel.h"
 #include "settings.h"
+#include "snapsplitter.h"
 #include "toolbutton.h"
 #include "updown.h"
 
@@ -325,7 +326,7 @@ void TForm3::buildForm() {
     auto* webLayout = new QVBoxLayout(JvXPContainer2);
     webLayout->setContentsMargins(0, 0, 0, 0);
     webLayout->setSpacing(0);
-    Splitter2 = named(new QSplitter(Qt::Vertical, JvXPContainer2), "Splitter2");
+    Splitter2 = named(new SnapSplitter(Qt::Vertical, JvXPContainer2), "Splitter2");
     Splitter2->setHandleWidth(9);
     Splitter2->setOpaqueResize(true);
     Splitter2->setChildrenCollapsible(false);

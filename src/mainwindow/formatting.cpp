@@ -6,12 +6,15 @@
 #include "listindent.h"
 #include "paraattributes.h"
 #include "rtf.h"
+#include "turkishcase.h"
 #include "updown.h"
 
 #include <QAction>
 #include <QCollator>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QSignalBlocker>
@@ -24,6 +27,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 
 namespace zorlant {
 
@@ -259,6 +263,87 @@ void TForm3::SelectionChange(QObject*) {
     }
 }
 
+// --- the face box's completion
+
+namespace {
+
+// AutoComplete of the face box. A letter typed at the end of the text completes it to the first face
+// that begins with what was typed, case ignored, and makes that face the current item; the completed
+// part stays selected, so the next letter types over it. Any other edit completes nothing, and the
+// current item is then the face that the text names, or none. Either way the edit applies the
+// current item's face, as every edit of the box does.
+class FaceCompletion final : public QObject {
+public:
+    FaceCompletion(QComboBox* box, std::function<void()> apply)
+        : QObject(box), m_box(box), m_apply(std::move(apply)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (m_resending || watched != m_box || event->type() != QEvent::KeyPress)
+            return false;
+        QLineEdit* edit = m_box->lineEdit();
+        if (complete(edit, static_cast<QKeyEvent*>(event)))
+            return true;
+        const QString before = edit->text();
+        m_resending = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_resending = false;
+        if (edit->text() != before)
+            runGuarded([&] { follow(edit); });
+        return true;
+    }
+
+private:
+    bool complete(QLineEdit* edit, const QKeyEvent* key) {
+        const QString letter = key->text();
+        if (letter.isEmpty() || !letter.at(0).isPrint() ||
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+        const int end = edit->hasSelectedText() ? edit->selectionEnd() : start;
+        if (end != edit->text().size())
+            return false;
+        const QString typed = edit->text().left(start) + letter;
+        int item = 0;
+        while (item < m_box->count() && !TurkishCase::startsWith(m_box->itemText(item), typed))
+            ++item;
+        if (item == m_box->count())
+            return false;
+        const QString face = m_box->itemText(item);
+        setCurrent(item, typed + face.mid(typed.size()));
+        edit->setSelection(int(typed.size()), int(face.size() - typed.size()));
+        runGuarded(m_apply);
+        return true;
+    }
+
+    void follow(QLineEdit* edit) {
+        const QString text = edit->text();
+        const int current = m_box->currentIndex();
+        if (current < 0 || !TurkishCase::equal(m_box->itemText(current), text)) {
+            int named = 0;
+            while (named < m_box->count() && !TurkishCase::equal(m_box->itemText(named), text))
+                ++named;
+            const int cursor = edit->cursorPosition();
+            setCurrent(named < m_box->count() ? named : -1, text);
+            edit->setCursorPosition(cursor);
+        }
+        m_apply();
+    }
+
+    // Makes item current with text in the box, announcing nothing: the caller applies the face.
+    void setCurrent(int item, const QString& text) {
+        const QSignalBlocker quiet(m_box);
+        m_box->setCurrentIndex(item);
+        m_box->setEditText(text);
+    }
+
+    QComboBox* m_box;
+    std::function<void()> m_apply;
+    bool m_resending = false;
+};
+
+} // namespace
+
 // --- the rich-text actions
 
 namespace {
@@ -358,6 +443,8 @@ void TForm3::bindFormatting() {
     bind(FontSize, &QLineEdit::textChanged, &TForm3::FontSizeChange);
     bind(FontName, &QComboBox::editTextChanged, &TForm3::FontNameChange);
     bind(FontName, &QComboBox::activated, &TForm3::FontNameChange);
+    FontName->setCompleter(nullptr); // the box completes by its own rule, which moves the current item
+    FontName->installEventFilter(new FaceCompletion(FontName, [this] { FontNameChange(FontName); }));
     UpDown1->setPosition(10);
 
     struct Link {

@@ -48,7 +48,7 @@ private:
 };
 
 // The list's keys: those that move the current item reach the list first and then run the entry
-// click; letters and Backspace are the list's own type-ahead search.
+// click when they moved it; letters and Backspace are the list's own type-ahead search.
 class ListKeys final : public QObject {
 public:
     explicit ListKeys(TForm3* form) : QObject(form), m_form(form) { m_clock.start(); }
@@ -67,10 +67,14 @@ protected:
             return true;
         }
         if (isMove(key->key())) {
+            // A key that leaves the current entry where it was (Up on the first, Right in the one
+            // column, any key in an empty list) is no click: the editor keeps what the user typed.
+            const QListWidgetItem* before = m_form->ListBox1->currentItem();
             m_resending = true;
             QCoreApplication::sendEvent(watched, event);
             m_resending = false;
-            click();
+            if (m_form->ListBox1->currentItem() != before)
+                click();
             return true;
         }
         return false;

@@ -36,6 +36,20 @@ Failure cannotCreate(const QString& path, const QString& reason) {
         QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
+// The system's temporary folder, where each save makes its own folder. Qt gives an empty name for
+// a temporary folder that does not exist, and a folder made from that name would land in the root
+// folder: a missing temporary folder fails the save instead.
+QString temporaryFolder(const QString& component) {
+    const QString folder = QDir::tempPath();
+    if (!folder.isEmpty())
+        return folder;
+    QString configured = qEnvironmentVariable("TMPDIR");
+    if (configured.isEmpty())
+        configured = QStringLiteral("/tmp");
+    throw cannotCreate(configured + QLatin1Char('/') + component,
+                       QString::fromLocal8Bit(std::strerror(ENOENT)));
+}
+
 // A click on the name prompt: the line edit places its cursor first, then the handler selects.
 class PromptClick final : public QObject {
 public:
@@ -95,8 +109,9 @@ void TForm3::zipToRichEdit() {
     ZipCommand command(*this);
     ZipMaster1->setZipFileName(PersonalArchive);
 
+    const QString temporary = temporaryFolder(SaveName::finalComponent(name));
     // A folder of this save's own, so that writing and removing the file can touch nothing else.
-    QTemporaryDir folder(SaveFolder::pattern(QDir::tempPath()));
+    QTemporaryDir folder(SaveFolder::pattern(temporary));
     const QString component = SaveName::finalComponent(name);
     const QString base = folder.isValid() ? folder.path() : QDir::tempPath();
     const QString path = base + QLatin1Char('/') + component;
@@ -138,7 +153,10 @@ void TForm3::zipToRichEdit() {
 
 void TForm3::SetFileName(const QString& name) {
     CurrentFileName = name;
-    setWindowTitle(QStringLiteral("%1 - %2").arg(SaveName::finalComponent(name), Dialogs::title()));
+    // A "[*]" in a title is Qt's marker of unsaved changes; doubled, it shows as typed.
+    QString shown = SaveName::finalComponent(name);
+    shown.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(QStringLiteral("%1 - %2").arg(shown, Dialogs::title()));
 }
 
 void TForm3::Button6Click(QObject*) {

@@ -1,5 +1,7 @@
 #include "typeahead.h"
 
+#include "turkishcase.h"
+
 namespace zorlant {
 
 void TypeAhead::startKey(qint64 nowMs) {
@@ -30,7 +32,7 @@ QString TypeAhead::backspace(qint64 nowMs) {
 
 int TypeAhead::find(int count, const std::function<QString(int)>& nameAt, const QString& prefix) {
     for (int i = 0; i < count; ++i)
-        if (nameAt(i).startsWith(prefix, Qt::CaseInsensitive))
+        if (TurkishCase::startsWith(nameAt(i), prefix))
             return i;
     return -1;
 }

@@ -18,8 +18,8 @@ public:
     QString backspace(qint64 nowMs);
     QString prefix() const { return m_prefix; }
 
-    // The first of count names (nameAt(i) gives the i-th) that begins with prefix, ignoring case;
-    // -1 when none does.
+    // The first of count names (nameAt(i) gives the i-th) that begins with prefix, ignoring case by
+    // the Turkish rule; -1 when none does.
     static int find(int count, const std::function<QString(int)>& nameAt, const QString& prefix);
 
 private:

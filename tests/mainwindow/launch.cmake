@@ -1,3 +1,4 @@
 # The window's launch counter and web panes; the test serves the pages itself.
 find_package(Qt6 REQUIRED COMPONENTS Network)
 zorlant_add_qtest(NAME tst_launch SOURCES tst_launch.cpp LIBS mainwindow Qt6::Network TIMEOUT 60)
+zorlant_add_qtest(NAME tst_webpanel SOURCES tst_webpanel.cpp LIBS mainwindow)

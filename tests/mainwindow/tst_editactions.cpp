@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QtTest>
@@ -179,6 +180,34 @@ private slots:
         QCOMPARE(w.form.RichEdit1->textCursor().selectionStart(), 0);
     }
 
+    // Ctrl+F opens the dialog with its text field focused and its text selected, also after the
+    // dialog was closed with the focus elsewhere: typing replaces the old text, Return searches it.
+    void findOpensOnItsTextFieldSelected() {
+        Window w;
+        Responses responses;
+        QTest::keyClicks(w.form.RichEdit1, QStringLiteral("abc"));
+        for (int round = 0; round < 2; ++round) {
+            QTest::keyClick(w.form.RichEdit1, Qt::Key_F, Qt::ControlModifier);
+            FindDialog* find = w.form.FindDialog1;
+            QVERIFY(find && find->isVisible());
+            QTRY_COMPARE(QGuiApplication::focusWindow(), find->windowHandle());
+            QCOMPARE(QApplication::focusWidget(), find->findText());
+            QCOMPARE(find->findText()->selectedText(), find->findText()->text());
+            QTest::keyClicks(QApplication::focusWidget(),
+                             round == 0 ? QStringLiteral("old") : QStringLiteral("new"));
+            QCOMPARE(find->findText()->text(), round == 0 ? QStringLiteral("old") : QStringLiteral("new"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(responses.texts.value(round),
+                     QStringLiteral("Text not found: \"%1\"").arg(find->findText()->text()));
+            // Closed with the focus on one of its buttons; the editor has the focus again.
+            find->matchCase()->setFocus();
+            find->close();
+            w.form.activateWindow();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), w.form.windowHandle());
+            w.form.RichEdit1->setFocus();
+        }
+    }
+
     void findInALineEdit_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("what");
@@ -245,6 +274,67 @@ private slots:
         QCOMPARE(w.form.PopupMenu1->pos(), target->mapToGlobal(QPoint(5, 5)));
         QVERIFY(w.form.Font1->isEnabled()); // states refreshed for the editor, which keeps the focus
         w.form.PopupMenu1->close();
+    }
+
+    // Where the platform slides menus open, the context menu slides open from the left: shown at
+    // once, at its place, what shows of it growing from its left edge to its whole width. Where it
+    // fades them or does not animate them, no slide.
+    void contextMenuSlidesOpenFromTheLeft_data() {
+        QTest::addColumn<bool>("animate");
+        QTest::addColumn<bool>("fade");
+        QTest::addColumn<bool>("slides");
+        QTest::newRow("menus animated") << true << false << true;
+        QTest::newRow("menus faded") << true << true << false;
+        QTest::newRow("menus not animated") << false << false << false;
+    }
+    void contextMenuSlidesOpenFromTheLeft() {
+        QFETCH(bool, animate);
+        QFETCH(bool, fade);
+        QFETCH(bool, slides);
+        const Qt::UIEffect effects[] = {Qt::UI_General, Qt::UI_AnimateMenu, Qt::UI_FadeMenu};
+        QList<bool> were;
+        for (Qt::UIEffect e : effects)
+            were << QApplication::isEffectEnabled(e);
+        const auto restore = qScopeGuard([&] {
+            for (int i = 0; i < 3; ++i)
+                QApplication::setEffectEnabled(effects[i], were[i]);
+        });
+        QApplication::setEffectEnabled(Qt::UI_General, true); // under which every effect stands
+        QApplication::setEffectEnabled(Qt::UI_AnimateMenu, animate);
+        QApplication::setEffectEnabled(Qt::UI_FadeMenu, fade);
+        Window w;
+        QMenu* menu = w.form.PopupMenu1;
+        const QPoint at = w.form.RichEdit1->viewport()->mapToGlobal(QPoint(5, 5));
+        w.form.PopupMenu1Popup(at);
+        QCOMPARE(QApplication::isEffectEnabled(Qt::UI_AnimateMenu), animate);
+        if (!slides) {
+            QVERIFY(menu->mask().isEmpty());
+            menu->close();
+            return;
+        }
+        QVERIFY(menu->isVisible());
+        QCOMPARE(menu->pos(), at);
+        QList<QRect> shown{menu->mask().boundingRect()};
+        while (!menu->mask().isEmpty() && shown.size() < 1000) {
+            QTest::qWait(10);
+            shown << menu->mask().boundingRect();
+        }
+        QVERIFY(menu->mask().isEmpty()); // whole at the end
+        shown.removeLast();
+        QVERIFY(shown.size() >= 2);
+        QCOMPARE(shown.first().width(), 1);
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QCOMPARE(shown[i].topLeft(), QPoint(0, 0));
+            QCOMPARE(shown[i].height(), menu->height());
+            QVERIFY(shown[i].width() <= menu->width());
+            if (i > 0)
+                QVERIFY(shown[i].width() >= shown[i - 1].width());
+        }
+        // Closed in the middle of a slide, the menu is left whole for its next showing.
+        w.form.PopupMenu1Popup(at);
+        QVERIFY(!menu->mask().isEmpty());
+        menu->close();
+        QVERIFY(menu->mask().isEmpty());
     }
 };
 

@@ -170,6 +170,80 @@ private slots:
         QCOMPARE(w.defaults().family(), QStringLiteral("DejaVu Sans"));
     }
 
+    // Typing into the face box completes the text to the first face it begins, which becomes the
+    // current item and is applied at once; text that names no face leaves no item current. Keys:
+    // letters as typed, "\b" for Backspace.
+    void typingCompletesTheFaceAndAppliesIt_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text");     // the box's text
+        QTest::addColumn<QString>("selected"); // its selected, completed part
+        QTest::addColumn<QString>("current");  // the current item; empty for none
+        QTest::addColumn<QString>("applied");  // the face of the default attributes afterwards
+        QTest::newRow("completes to the first face it begins") << "DejaVu Ser"
+                                                               << "DejaVu Serif"
+                                                               << "if"
+                                                               << "DejaVu Serif"
+                                                               << "DejaVu Serif";
+        QTest::newRow("case ignored, the typed letters kept") << "dejavu ser"
+                                                              << "dejavu serif"
+                                                              << "if"
+                                                              << "DejaVu Serif"
+                                                              << "DejaVu Serif";
+        QTest::newRow("the first of several") << "DejaVu S"
+                                              << "DejaVu Sans"
+                                              << "ans"
+                                              << "DejaVu Sans"
+                                              << "DejaVu Sans";
+        QTest::newRow("a letter over the completion") << "DejaVu Sans M"
+                                                      << "DejaVu Sans Mono"
+                                                      << "ono"
+                                                      << "DejaVu Sans Mono"
+                                                      << "DejaVu Sans Mono";
+        QTest::newRow("Turkish letters by the Turkish case rule")
+            << u"ış"_qs << u"ışık Sans"_qs << u"ık Sans"_qs << u"Işık Sans"_qs << u"Işık Sans"_qs;
+        // The face applied last stays: an empty face leaves the editor's face alone.
+        QTest::newRow("no face begins with it") << "DejaVu Serx"
+                                                << "DejaVu Serx"
+                                                << ""
+                                                << ""
+                                                << "DejaVu Serif";
+        QTest::newRow("Backspace takes the completion off") << "DejaVu Ser\b"
+                                                            << "DejaVu Ser"
+                                                            << ""
+                                                            << ""
+                                                            << "DejaVu Serif";
+        QTest::newRow("Backspace back to a whole face") << "DejaVu Sans Mono\b\b\b\b\b"
+                                                        << "DejaVu Sans"
+                                                        << ""
+                                                        << "DejaVu Sans"
+                                                        << "DejaVu Sans";
+    }
+    void typingCompletesTheFaceAndAppliesIt() {
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        QFETCH(QString, selected);
+        QFETCH(QString, current);
+        QFETCH(QString, applied);
+        Window w;
+        w.form.AddFontNames({u"Işık Sans"_qs});
+        QComboBox* box = w.form.FontName;
+        box->setFocus();
+        box->lineEdit()->selectAll(); // the first letter types over the face the refresh wrote
+        for (const QChar key : keys) {
+            if (key == u'\b')
+                QTest::keyClick(box, Qt::Key_Backspace);
+            else
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(key), {});
+        }
+        QCOMPARE(box->currentText(), text);
+        QCOMPARE(box->lineEdit()->selectedText(), selected);
+        QCOMPARE(box->currentIndex() >= 0 ? box->itemText(box->currentIndex()) : QString(), current);
+        QCOMPARE(w.defaults().family(), applied);
+        // Return keeps what the box shows.
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(w.defaults().family(), applied);
+    }
+
     void faceIsCutTo31Characters() {
         Window w;
         const QString longFace = QString(40, QLatin1Char('F'));

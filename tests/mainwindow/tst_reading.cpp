@@ -152,6 +152,94 @@ private slots:
         QCOMPARE(r.text(), QStringLiteral("ikinci belge"));
     }
 
+    // The type-ahead prefix matches by the Turkish case rule: I with ı, İ with i.
+    void typeAheadPairsTurkishCase_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown"); // the entry current after the last letter
+        QTest::newRow("i finds İzmir") << u"i"_qs << u"İzmir"_qs;
+        QTest::newRow("ı finds Işık") << u"ı"_qs << u"Işık"_qs;
+        QTest::newRow("I finds Işık") << u"I"_qs << u"Işık"_qs;
+        QTest::newRow("İ finds İzmir") << u"İ"_qs << u"İzmir"_qs;
+        QTest::newRow("ış finds Işık") << u"ış"_qs << u"Işık"_qs;
+        QTest::newRow("İZ finds İzmir") << u"İZ"_qs << u"İzmir"_qs;
+        // After "i" found İzmir, "is" finds nothing (Işık is no match) and İzmir stays current.
+        QTest::newRow("is does not reach Işık") << u"is"_qs << u"İzmir"_qs;
+        QTest::newRow("ız does not reach İzmir") << u"ız"_qs << u"Işık"_qs;
+        QTest::newRow("ZEY finds Zeytin") << u"ZEY"_qs << u"Zeytin"_qs;
+    }
+    void typeAheadPairsTurkishCase() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        ZipFolder fx;
+        DialogLog log;
+        QVERIFY(makeHelp(fx));
+        QVERIFY(fx.makeZip(
+            ChartArchive,
+            {{u"Zeytin"_qs, rtf("zeytin")}, {u"İzmir"_qs, rtf("izmir")}, {u"Işık"_qs, rtf("isik")}}));
+        TForm3 form(TForm3::Options{false});
+        form.Kooperatifler1Click();
+        QCOMPARE(form.ListBox1->count(), 3);
+        form.ListBox1->setFocus();
+        for (const QChar letter : typed) // well under half a second apart: one prefix
+            QTest::sendKeyEvent(QTest::Click, form.ListBox1, Qt::Key_unknown, QString(letter), {});
+        const QListWidgetItem* current = form.ListBox1->currentItem();
+        QCOMPARE(current ? current->text() : QString(), shown);
+        const QHash<QString, QString> contents{
+            {u"Zeytin"_qs, u"zeytin"_qs}, {u"İzmir"_qs, u"izmir"_qs}, {u"Işık"_qs, u"isik"_qs}};
+        QCOMPARE(form.RichEdit1->toPlainText(), contents.value(shown));
+        QCOMPARE(log.texts(), QStringList{});
+    }
+
+    // A navigation key runs the entry click only when it moved the current entry; one that leaves
+    // it in place keeps what the user typed into the editor.
+    void onlyKeysThatMoveTheCurrentEntryClick_data() {
+        QTest::addColumn<int>("start"); // the entry clicked first; -1: an empty list
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("after"); // the current entry after the key
+        QTest::newRow("Up on the first entry") << 0 << int(Qt::Key_Up) << 0;
+        QTest::newRow("Home on the first entry") << 0 << int(Qt::Key_Home) << 0;
+        QTest::newRow("PageUp on the first entry") << 0 << int(Qt::Key_PageUp) << 0;
+        QTest::newRow("Left in the one-column list") << 1 << int(Qt::Key_Left) << 1;
+        QTest::newRow("Right in the one-column list") << 1 << int(Qt::Key_Right) << 1;
+        QTest::newRow("Down on the last entry") << 2 << int(Qt::Key_Down) << 2;
+        QTest::newRow("End on the last entry") << 2 << int(Qt::Key_End) << 2;
+        QTest::newRow("PageDown on the last entry") << 2 << int(Qt::Key_PageDown) << 2;
+        QTest::newRow("Down in an empty list") << -1 << int(Qt::Key_Down) << -1;
+        QTest::newRow("End in an empty list") << -1 << int(Qt::Key_End) << -1;
+        QTest::newRow("Down from the first entry moves") << 0 << int(Qt::Key_Down) << 1;
+        QTest::newRow("Up from the last entry moves") << 2 << int(Qt::Key_Up) << 1;
+        QTest::newRow("End from the first entry moves") << 0 << int(Qt::Key_End) << 2;
+        QTest::newRow("Home from the last entry moves") << 2 << int(Qt::Key_Home) << 0;
+    }
+    void onlyKeysThatMoveTheCurrentEntryClick() {
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(int, after);
+        Reader r;
+        QVERIFY(r.open());
+        if (start < 0) {
+            QVERIFY(QFile::remove(PersonalArchive));
+            r.form->SpeedButton6Click();
+            QCOMPARE(r.list()->count(), 0);
+        } else {
+            r.press(start);
+        }
+        const QString edit3 = r.form->Edit3->text();
+        r.form->RichEdit1->setPlainText(QStringLiteral("yazılan metin"));
+        r.list()->setFocus();
+        QTest::keyClick(r.list(), Qt::Key(key));
+        QCOMPARE(r.list()->currentRow(), after);
+        const QStringList contents{"birinci belge", "ikinci belge", "ucuncu"};
+        if (after == start) {
+            QCOMPARE(r.text(), QStringLiteral("yazılan metin"));
+            QCOMPARE(r.form->Edit3->text(), edit3);
+        } else {
+            QCOMPARE(r.text(), contents.at(after));
+            QCOMPARE(r.form->Edit3->text(), r.list()->item(after)->text());
+        }
+        QCOMPARE(r.log.texts(), QStringList{});
+    }
+
     void backspaceInEmptyListOnlyEmptiesEditor() {
         ZipFolder fx;
         DialogLog log;

@@ -15,6 +15,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -66,6 +67,24 @@ struct Saver {
         if (!fx.run("unzip", {"-Z1", PersonalArchive}, {}, &out))
             return {};
         return QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+    }
+    // Saves as save() does; returns what read gave while the add worked, under the caption of the
+    // name being stored.
+    QString saveReadingDuringAdd(const QString& name, const QString& text,
+                                 const std::function<QString()>& read) {
+        HookPrompter prompter;
+        form->ZipMaster1->setPrompter(&prompter);
+        QString during;
+        archive::ZipMaster* zip = form->ZipMaster1;
+        TForm3* window = form.get();
+        prompter.when = [zip, window] {
+            return zip->busy() && window->windowTitle() != QLatin1String("ab");
+        };
+        prompter.then = [&] {
+            during = read();
+        };
+        save(name, text);
+        return during;
     }
     int row(const QString& name) const {
         const auto items = form->ListBox1->findItems(name, Qt::MatchExactly);
@@ -164,18 +183,8 @@ private slots:
         QVERIFY(s.open());
         QVERIFY(QDir().mkdir(QStringLiteral("alt")));
         const QStringList parentBefore = filesIn(s.fx.parent());
-        HookPrompter prompter;
-        s.form->ZipMaster1->setPrompter(&prompter);
-        QString captionDuringAdd;
-        archive::ZipMaster* zip = s.form->ZipMaster1;
-        TForm3* form = s.form.get();
-        prompter.when = [zip, form] {
-            return zip->busy() && form->windowTitle() != QLatin1String("ab");
-        };
-        prompter.then = [&] {
-            captionDuringAdd = form->windowTitle();
-        };
-        s.save(name, QStringLiteral("metin"));
+        const QString captionDuringAdd =
+            s.saveReadingDuringAdd(name, QStringLiteral("metin"), [&s] { return s.form->windowTitle(); });
 
         QCOMPARE(captionDuringAdd, QStringLiteral("Ad - Zorlant"));
         QCOMPARE(s.form->windowTitle(), Saved);
@@ -184,6 +193,60 @@ private slots:
         QCOMPARE(filesIn(QStringLiteral("alt")), QStringList{});
         QCOMPARE(filesIn(s.fx.parent()), parentBefore);
         QCOMPARE(filesIn(s.fx.tmp()), QStringList{});
+    }
+
+    // Qt reads "[*]" in a title as its marker of unsaved changes; the caption shows the name as typed.
+    void captionShowsNameAsTyped_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("marker inside") << QStringLiteral("Plan[*]2024");
+        QTest::newRow("marker twice") << QStringLiteral("[*][*]");
+        QTest::newRow("marker after a directory part") << QStringLiteral("alt\\[*]Not");
+        QTest::newRow("brackets that are no marker") << QStringLiteral("[x]*]");
+    }
+    void captionShowsNameAsTyped() {
+        QFETCH(QString, name);
+        Saver s;
+        QVERIFY(s.open());
+        s.form->winId(); // the platform window, whose title is what the title bar shows
+        const QString shownDuringAdd = s.saveReadingDuringAdd(
+            name, QStringLiteral("metin"), [&s] { return s.form->windowHandle()->title(); });
+
+        const QString component = name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1);
+        QCOMPARE(shownDuringAdd, component + QStringLiteral(" - Zorlant"));
+        QCOMPARE(s.stored(), QStringList{component});
+        QCOMPARE(s.form->windowHandle()->title(), Saved);
+    }
+
+    // With no temporary folder the save fails in the error box: its folder goes nowhere else.
+    void missingTemporaryFolderFailsTheSave() {
+        Saver s;
+        QVERIFY(s.open());
+        const QString missing = s.fx.parent() + QStringLiteral("/yok");
+        qputenv("TMPDIR", missing.toLocal8Bit());
+        const QStringList rootBefore =
+            QDir::root().entryList({QStringLiteral("zorlant-save-*")}, QDir::AllEntries);
+        const QStringList parentBefore = filesIn(s.fx.parent());
+        s.save(QStringLiteral("Plan"), QStringLiteral("kaybolmasın"));
+
+        QCOMPARE(s.log.requests.size(), 1);
+        QCOMPARE(s.log.requests.first().kind, DialogRequest::Kind::Error);
+        QCOMPARE(s.log.texts(),
+                 QStringList{"Cannot create file \"" + missing + "/Plan\". No such file or directory."});
+        QCOMPARE(QDir::root().entryList({QStringLiteral("zorlant-save-*")}, QDir::AllEntries), rootBefore);
+        QCOMPARE(filesIn(s.fx.parent()), parentBefore);
+        QVERIFY(!QFile::exists(PersonalArchive));
+        QCOMPARE(s.form->windowTitle(), QStringLiteral("ab"));
+        QCOMPARE(s.form->Edit1->text(), QStringLiteral("Plan"));
+        QCOMPARE(s.form->CurrentFileName, QString());
+        QCOMPARE(s.form->RichEdit1->toPlainText(), QStringLiteral("kaybolmasın"));
+        QCOMPARE(s.form->statusPanelText(1), QStringLiteral("VELKUR SİSTEMİ KAVRAM VE POLİTİKALARI"));
+
+        // The folder back: the next save works.
+        qputenv("TMPDIR", s.fx.tmp().toLocal8Bit());
+        s.log.clear();
+        s.form->ToolButton3->click();
+        QCOMPARE(s.log.texts(), QStringList{});
+        QCOMPARE(s.stored(), QStringList{"Plan"});
     }
 
     void unusableNameChangesNothing_data() {
