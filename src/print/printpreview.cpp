@@ -1,6 +1,7 @@
 #include "printpreview.h"
 
 #include "failure.h"
+#include "showntext.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -184,11 +185,20 @@ int PrintPreview::RenderRichEditPages(const UnitRect& rect, const QTextEdit* edi
         canvas->scale(1.0 / toDoc, 1.0 / toDoc);
         canvas->translate(0, -i * pageSize.height());
         const QRectF band(0, i * pageSize.height(), pageSize.width(), pageSize.height());
-        canvas->setClipRect(band);
-        // Lines of the neighbouring pages touch the band's edges; a band a little narrower than
-        // the clip keeps them out of the page instead of recording them clipped away.
-        context.clip = band.adjusted(0, 0.5, 0, -0.5);
-        layout->draw(canvas, context);
+        {
+            // The page records only the text it shows (see ShownTextOnly).
+            ShownTextOnly shown(canvas, canvas->worldTransform().mapRect(band));
+            QPainter painter(&shown);
+            painter.setWorldTransform(canvas->worldTransform());
+            painter.setPen(canvas->pen());
+            painter.setBrush(canvas->brush());
+            painter.setFont(canvas->font());
+            painter.setClipRect(band);
+            // Lines of the neighbouring pages touch the band's edges; a band a little narrower
+            // than the clip keeps the layout from drawing them.
+            context.clip = band.adjusted(0, 0.5, 0, -0.5);
+            layout->draw(&painter, context);
+        }
         canvas->restore();
         ++drawn;
     }

@@ -274,6 +274,35 @@ private slots:
         }
     }
 
+    // Paragraphs that break across pages: the PDF holds each of their lines once, so search and
+    // copy find every word exactly once.
+    void paragraphsAcrossPagesPrintEachLineOnce() {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("out.pdf");
+        auto form = makeForm();
+        printToFile(*form, pdf);
+        QString html;
+        QStringList words;
+        for (int p = 1; p <= 40; ++p) {
+            QStringList paragraph;
+            for (int w = 1; w <= 40 + p % 7 * 9; ++w)
+                paragraph << QStringLiteral("p%1w%2").arg(p).arg(w);
+            html += "<p>" + paragraph.join(' ') + "</p>";
+            words << paragraph;
+        }
+        form->RichEdit1->setHtml(html);
+        form->JvXPButton3->click();
+        QVERIFY(form->PrintPreview->PageCount() >= 3);
+        Responder answers;
+        form->Button1->click();
+        const QString text = run("pdftotext", {pdf, "-"});
+        QStringList printed = text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+        printed = printed.filter(QRegularExpression("^p\\d+w\\d+$"));
+        QCOMPARE(printed, words);
+    }
+
     // Through the system's print path to the PDF queue: three A4 portrait pages.
     void realPrinterPrintsThreeA4Pages() {
         const QString queue = QPrinterInfo::defaultPrinterName();
