@@ -115,6 +115,67 @@ private slots:
         QCOMPARE(form->PageNavigator->currentIndex(), 2);
     }
 
+    // The strip as it is drawn: 20-pixel tabs inside the 25-pixel strip, hanging from the line
+    // along its top from 5 pixels in, the selected tab in the button-face colour and open to the
+    // page above, the others in the window colour, on a checkerboard of button face and white;
+    // scroll arrows only when the tabs do not fit.
+    void tabStripIsDrawnAsATabSet() {
+        auto form = makeForm();
+        setPages(*form, 12);
+        form->resize(1000, 700);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->JvXPButton3->click();
+        QTabBar& tabs = *form->PageNavigator;
+        clickTab(tabs, 2);
+        QCOMPARE(tabs.height(), 25);
+        QCOMPARE(tabs.font().family(), QStringLiteral("Arial"));
+        QCOMPARE(tabs.font().pixelSize(), 19);
+        QVERIFY(tabs.font().bold());
+        for (int i = 0; i < tabs.count(); ++i) {
+            QCOMPARE(tabs.tabRect(i).top(), 0);
+            QCOMPARE(tabs.tabRect(i).height(), 20);
+        }
+        const QImage strip = tabs.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(strip.height(), 25);
+        const QColor face = tabs.palette().color(QPalette::Button);
+        const QColor window = tabs.palette().color(QPalette::Base);
+        const QColor frame = tabs.palette().color(QPalette::WindowText);
+        auto at = [&](int x, int y) {
+            return strip.pixelColor(x, y);
+        };
+        // The background below the tabs and beyond the last one: single pixels of both colours.
+        const int end = tabs.tabRect(tabs.count() - 1).right() + 1;
+        QVERIFY(end < strip.width() - 20);
+        for (int y = 20; y < 25; ++y)
+            for (int x = 0; x < strip.width(); ++x)
+                QCOMPARE(at(x, y), (x + y) % 2 == 0 ? face : QColor(Qt::white));
+        for (int x = end + 5; x < strip.width(); ++x)
+            QCOMPARE(at(x, 10), (x + 10) % 2 == 0 ? face : QColor(Qt::white));
+        // The margin at the start holds no tab; the first tab's side begins 5 pixels in.
+        for (int x = 0; x < 5; ++x)
+            QCOMPARE(at(x, 5), (x + 5) % 2 == 0 ? face : QColor(Qt::white));
+        QCOMPARE(at(5, 1), frame);
+        // Inside the tabs, clear of their captions: the selected one in button face, open at the
+        // top; the others in the window colour under the line.
+        for (int i : {0, 2, 11}) {
+            const QRect cell = tabs.tabRect(i);
+            const int left = cell.left() + (i == 0 ? 5 : 0);
+            QCOMPARE(at(left + 4, 2), i == 2 ? face : window);
+            QCOMPARE(at(left + 4, 0), i == 2 ? face : frame);
+        }
+        // Too narrow for the tabs: the scroll arrows come.
+        auto arrows = [&] {
+            int shown = 0;
+            for (const QWidget* w : tabs.findChildren<QWidget*>())
+                shown += w->isVisible();
+            return shown;
+        };
+        QCOMPARE(arrows(), 0);
+        form->resize(300, 700);
+        QTRY_COMPARE(arrows(), 2);
+    }
+
     // The print button as each event of a build, a page change and a job leaves it.
     void printButtonOverTheEvents_data() {
         QTest::addColumn<bool>("printer");
