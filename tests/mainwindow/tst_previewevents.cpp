@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "flatbutton.h"
@@ -49,6 +50,32 @@ struct Responder {
         });
     }
     ~Responder() { zorlant::Dialogs::setResponder({}); }
+};
+
+int exitCode(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return p.exitCode();
+}
+
+// A print queue of the test's own beside the PDF queue, on the same cups-pdf back end, removed
+// again when the test ends.
+struct TestQueue {
+    QString name = QStringLiteral("ZorlantTest%1").arg(QCoreApplication::applicationPid());
+    bool made = false;
+    TestQueue() {
+        if (!QStandardPaths::findExecutable("lpadmin").isEmpty())
+            made = exitCode("lpadmin", {"-p", name, "-E", "-v", "cups-pdf:/", "-m",
+                                        "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"}) == 0;
+    }
+    ~TestQueue() {
+        if (made) {
+            exitCode("cancel", {"-a", name});
+            exitCode("lpadmin", {"-x", name});
+        }
+    }
 };
 
 void clickTab(QTabBar& tabs, int index) {
@@ -362,6 +389,79 @@ private slots:
         QStringList printed = text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
         printed = printed.filter(QRegularExpression("^p\\d+w\\d+$"));
         QCOMPARE(printed, words);
+    }
+
+    // A job that the print system refuses, cancels or loses is told in the error box, with the
+    // queue and the system's own reason, after the clean-up; against a real queue of its own.
+    void printSystemRefusalsAreTold_data() {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QString>("expected"); // a pattern; %1 is the queue
+        QTest::newRow("queue rejects jobs")
+            << "rejecting"
+            << R"(^Printing failed: the printer "%1" does not accept jobs: Test: out of paper\.$)";
+        QTest::newRow("queue removed after the printer list was read")
+            << "removed"
+            << R"(^Printing failed: the printer "%1" does not exist: \S.*$)";
+        QTest::newRow("queue starts rejecting while the pages are drawn")
+            << "rejecting during the job"
+            << R"(^Printing failed: the printer "%1" does not accept jobs: Test: out of paper\.$)";
+        QTest::newRow("job cancelled in the print system")
+            << "cancelled"
+            << R"(^Printing failed: job \d+ on the printer "%1" was cancelled(: .+)?\.$)";
+    }
+    void printSystemRefusalsAreTold() {
+        QFETCH(QString, when);
+        QFETCH(QString, expected);
+        if (QPrinterInfo::defaultPrinterName().isEmpty())
+            QSKIP("no print system with a printer (scripts/start-printer makes one)");
+        TestQueue queue;
+        if (!queue.made)
+            QSKIP("a print queue cannot be added here (lpadmin)");
+        auto form = makeForm({{"PDF", queue.name}, queue.name});
+        form->PrintPreview->printer()->setPrinterName(queue.name);
+        QCOMPARE(form->PrintPreview->printer()->printerName(), queue.name);
+        QCOMPARE(form->PrintPreview->printer()->outputFormat(), QPrinter::NativeFormat);
+        setPages(*form, 3);
+        form->JvXPButton3->click();
+        QVERIFY(form->Button1->isEnabled());
+        const QStringList reject{"-r", "Test: out of paper", queue.name};
+        if (when == "rejecting")
+            QCOMPARE(exitCode("cupsreject", reject), 0);
+        // Removed once chosen: the set-up dialog offers only the queues there are.
+        if (when == "removed")
+            connect(form->PrintPreview, &PrintPreview::beforePrint, [&] {
+                QCOMPARE(exitCode("lpadmin", {"-x", queue.name}), 0);
+                queue.made = false;
+            });
+        if (when == "rejecting during the job")
+            connect(form->PrintPreview, &PrintPreview::printProgress, [&](int page, int progress, bool*) {
+                if (page == 1 && progress == 0)
+                    QCOMPARE(exitCode("cupsreject", reject), 0);
+            });
+        // A stopped queue keeps the job waiting until the test cancels it.
+        QTimer canceller;
+        if (when == "cancelled") {
+            QCOMPARE(exitCode("cupsdisable", {queue.name}), 0);
+            connect(&canceller, &QTimer::timeout, [&] {
+                if (!run("lpstat", {"-o", queue.name}).trimmed().isEmpty()) {
+                    canceller.stop();
+                    exitCode("cancel", {"-a", queue.name});
+                }
+            });
+            canceller.start(100);
+        }
+        Responder answers;
+        bool cleanedUp = false;
+        answers.onError = [&] {
+            cleanedUp = QApplication::overrideCursor() == nullptr && form->Button1->isEnabled() &&
+                        form->PrintPreview->previewState() == PrintPreview::State::Idle;
+        };
+        form->Button1->click();
+        QCOMPARE(answers.asked.size(), 2);
+        QCOMPARE(answers.asked.at(0), QStringLiteral("PrinterSetupDialog"));
+        const QRegularExpression pattern(expected.arg(QRegularExpression::escape(queue.name)));
+        QVERIFY2(pattern.match(answers.asked.at(1)).hasMatch(), qPrintable(answers.asked.at(1)));
+        QVERIFY(cleanedUp);
     }
 
     // Through the system's print path to the PDF queue: three A4 portrait pages.
