@@ -61,14 +61,25 @@ int exitCode(const QString& program, const QStringList& args) {
 }
 
 // A print queue of the test's own beside the PDF queue, on the same cups-pdf back end, removed
-// again when the test ends.
+// again when the test ends. With a failing filter every job fails on its way to the back end.
 struct TestQueue {
     QString name = QStringLiteral("ZorlantTest%1").arg(QCoreApplication::applicationPid());
     bool made = false;
-    TestQueue() {
-        if (!QStandardPaths::findExecutable("lpadmin").isEmpty())
-            made = exitCode("lpadmin", {"-p", name, "-E", "-v", "cups-pdf:/", "-m",
-                                        "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"}) == 0;
+    explicit TestQueue(bool failingFilter) {
+        if (QStandardPaths::findExecutable("lpadmin").isEmpty())
+            return;
+        QStringList driver{"-m", "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"};
+        QTemporaryDir dir;
+        if (failingFilter) {
+            QFile model(QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"));
+            QFile ppd(dir.filePath("failing.ppd"));
+            if (!model.open(QIODevice::ReadOnly) || !ppd.open(QIODevice::WriteOnly))
+                return;
+            ppd.write(model.readAll() + "\n*cupsFilter: \"application/pdf 0 /bin/false\"\n");
+            ppd.close();
+            driver = QStringList{"-P", ppd.fileName()};
+        }
+        made = exitCode("lpadmin", QStringList{"-p", name, "-E", "-v", "cups-pdf:/"} + driver) == 0;
     }
     ~TestQueue() {
         if (made) {
@@ -405,6 +416,9 @@ private slots:
         QTest::newRow("queue starts rejecting while the pages are drawn")
             << "rejecting during the job"
             << R"(^Printing failed: the printer "%1" does not accept jobs: Test: out of paper\.$)";
+        QTest::newRow("job stopped by a failing filter")
+            << "failing"
+            << R"(^Printing failed: job \d+ on the printer "%1" was (stopped|aborted): \S.*\.$)";
         QTest::newRow("job cancelled in the print system")
             << "cancelled"
             << R"(^Printing failed: job \d+ on the printer "%1" was cancelled(: .+)?\.$)";
@@ -414,7 +428,7 @@ private slots:
         QFETCH(QString, expected);
         if (QPrinterInfo::defaultPrinterName().isEmpty())
             QSKIP("no print system with a printer (scripts/start-printer makes one)");
-        TestQueue queue;
+        TestQueue queue(when == "failing");
         if (!queue.made)
             QSKIP("a print queue cannot be added here (lpadmin)");
         auto form = makeForm({{"PDF", queue.name}, queue.name});
