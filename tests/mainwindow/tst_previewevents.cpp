@@ -89,6 +89,27 @@ struct TestQueue {
     }
 };
 
+// The window on screen in the preview view with a text of `pages` pages.
+bool showPreview(zorlant::TForm3& form, int pages) {
+    setPages(form, pages);
+    form.resize(1000, 700);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return false;
+    form.JvXPButton3->click();
+    return true;
+}
+
+// Enters the preview and prints its pages with the print button into a PDF file in `dir`.
+QString printPreviewToPdf(zorlant::TForm3& form, const QTemporaryDir& dir) {
+    const QString pdf = dir.filePath("out.pdf");
+    printToFile(form, pdf);
+    form.JvXPButton3->click();
+    Responder answers;
+    form.Button1->click();
+    return pdf;
+}
+
 void clickTab(QTabBar& tabs, int index) {
     QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
 }
@@ -124,11 +145,7 @@ private slots:
 
     void tabClicksAndOwnPagingKeepTabAndPageTogether() {
         auto form = makeForm();
-        setPages(*form, 3);
-        form->resize(1000, 700);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->JvXPButton3->click();
+        QVERIFY(showPreview(*form, 3));
         QSignalSpy changes(form->PrintPreview, &PrintPreview::changed);
         // The page changes first, the tab selection follows.
         QList<int> shownWhenSelected;
@@ -159,11 +176,7 @@ private slots:
     // scroll arrows only when the tabs do not fit.
     void tabStripIsDrawnAsATabSet() {
         auto form = makeForm();
-        setPages(*form, 12);
-        form->resize(1000, 700);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->JvXPButton3->click();
+        QVERIFY(showPreview(*form, 12));
         QTabBar& tabs = *form->PageNavigator;
         clickTab(tabs, 2);
         QCOMPARE(tabs.height(), 25);
@@ -294,11 +307,7 @@ private slots:
         QTemporaryDir dir;
         auto form = makeForm();
         printToFile(*form, dir.filePath("out.pdf"));
-        setPages(*form, 3);
-        form->resize(1000, 700);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->JvXPButton3->click();
+        QVERIFY(showPreview(*form, 3));
         PrintPreview& preview = *form->PrintPreview;
         QSignalSpy begins(&preview, &PrintPreview::beginDoc);
         bool checked = false;
@@ -351,13 +360,9 @@ private slots:
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed");
         QTemporaryDir dir;
-        const QString pdf = dir.filePath("out.pdf");
         auto form = makeForm();
-        printToFile(*form, pdf);
         setPages(*form, 3);
-        form->JvXPButton3->click();
-        Responder answers;
-        form->Button1->click();
+        const QString pdf = printPreviewToPdf(*form, dir);
         QVERIFY2(run("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+3\\n")),
                  qPrintable(run("pdfinfo", {pdf})));
         for (int n = 1; n <= 3; ++n) {
@@ -379,9 +384,7 @@ private slots:
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed");
         QTemporaryDir dir;
-        const QString pdf = dir.filePath("out.pdf");
         auto form = makeForm();
-        printToFile(*form, pdf);
         QString html;
         QStringList words;
         for (int p = 1; p <= 40; ++p) {
@@ -392,11 +395,8 @@ private slots:
             words << paragraph;
         }
         form->RichEdit1->setHtml(html);
-        form->JvXPButton3->click();
+        const QString text = run("pdftotext", {printPreviewToPdf(*form, dir), "-"});
         QVERIFY(form->PrintPreview->PageCount() >= 3);
-        Responder answers;
-        form->Button1->click();
-        const QString text = run("pdftotext", {pdf, "-"});
         QStringList printed = text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
         printed = printed.filter(QRegularExpression("^p\\d+w\\d+$"));
         QCOMPARE(printed, words);
@@ -407,15 +407,14 @@ private slots:
     void printSystemRefusalsAreTold_data() {
         QTest::addColumn<QString>("when");
         QTest::addColumn<QString>("expected"); // a pattern; %1 is the queue
-        QTest::newRow("queue rejects jobs")
-            << "rejecting"
-            << R"(^Printing failed: the printer "%1" does not accept jobs: Test: out of paper\.$)";
+        const QString rejected =
+            R"(^Printing failed: the printer "%1" does not accept jobs: Test: out of paper\.$)";
+        QTest::newRow("queue rejects jobs") << "rejecting" << rejected;
         QTest::newRow("queue removed after the printer list was read")
             << "removed"
             << R"(^Printing failed: the printer "%1" does not exist: \S.*$)";
         QTest::newRow("queue starts rejecting while the pages are drawn")
-            << "rejecting during the job"
-            << R"(^Printing failed: the printer "%1" does not accept jobs: Test: out of paper\.$)";
+            << "rejecting during the job" << rejected;
         QTest::newRow("job stopped by a failing filter")
             << "failing"
             << R"(^Printing failed: job \d+ on the printer "%1" was (stopped|aborted): \S.*\.$)";
