@@ -3,6 +3,7 @@
 #include "finddialog.h"
 #include "flatbutton.h"
 #include "imagelist.h"
+#include "pagetabset.h"
 #include "printpreview.h"
 #include "rulerpanel.h"
 #include "settings.h"
@@ -351,17 +352,13 @@ void TForm3::buildForm() {
     bands->addWidget(middle, 1);
 
     // --- bottom 2: page tabs
-    PageNavigator = named(new QTabBar(central), "PageNavigator");
-    PageNavigator->setFixedHeight(25);
+    PageNavigator = named(new PageTabSet(central), "PageNavigator");
     {
         QFont arial(QStringLiteral("Arial"));
         arial.setPixelSize(19);
         arial.setBold(true);
         PageNavigator->setFont(arial);
     }
-    PageNavigator->setExpanding(false);
-    PageNavigator->setUsesScrollButtons(true);
-    PageNavigator->setShape(QTabBar::RoundedSouth);
     bands->addWidget(PageNavigator);
 
     // --- bottom 1: status bar with its two panels

@@ -1,6 +1,7 @@
 // Preview events, page tabs and printing.
 #include "failure.h"
 #include "form3.h"
+#include "pagetabset.h"
 #include "printpreview.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ namespace {
 // a request for the new index; the handler runs first and the selection follows.
 class PageTabInput : public QObject {
 public:
-    PageTabInput(QTabBar* tabs, std::function<void(int)> request)
+    PageTabInput(PageTabSet* tabs, std::function<void(int)> request)
         : QObject(tabs), m_tabs(tabs), m_request(std::move(request)) {
         tabs->installEventFilter(this);
     }
@@ -39,7 +40,7 @@ protected:
             auto* e = static_cast<QMouseEvent*>(event);
             if (e->button() != Qt::LeftButton)
                 return false;
-            const int index = m_tabs->tabAt(e->position().toPoint());
+            const int index = m_tabs->tabAtShape(e->position().toPoint());
             if (index >= 0)
                 m_request(index);
             return true;
@@ -68,7 +69,7 @@ private:
             m_request(index);
     }
 
-    QTabBar* m_tabs;
+    PageTabSet* m_tabs;
     std::function<void(int)> m_request;
 };
 
@@ -89,8 +90,9 @@ void TForm3::bindPreviewEvents() {
                 });
             });
     bind(Button1, &QAbstractButton::clicked, &TForm3::Button1Click);
-    m_pageTabInput =
-        new PageTabInput(PageNavigator, [this](int index) { runGuarded([&] { selectPageTab(index); }); });
+    // The form makes the strip a PageTabSet.
+    m_pageTabInput = new PageTabInput(static_cast<PageTabSet*>(PageNavigator),
+                                      [this](int index) { runGuarded([&] { selectPageTab(index); }); });
     // Any other change of the selection (none the program knows of) is announced after the fact.
     connect(PageNavigator, &QTabBar::currentChanged, this, [this](int index) {
         if (m_pageTabQuiet || index < 0)

@@ -1,9 +1,13 @@
 #include "printpreview.h"
 
 #include "failure.h"
+#include "printsystem.h"
+#include "showntext.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -15,6 +19,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -40,6 +45,88 @@ double pictureDpi() {
 
 PrinterList systemPrinters() {
     return {QPrinterInfo::availablePrinterNames(), QPrinterInfo::defaultPrinterName()};
+}
+
+// How long a job handed to the print system is followed while it waits or prints; a job still
+// under way then is left to the print system.
+constexpr int JobFollowMs = 15000;
+constexpr int JobPollMs = 100;
+
+QString withReason(const QString& what, const QString& reason) {
+    return reason.isEmpty() ? what : what + QStringLiteral(": ") + reason;
+}
+
+QString queueRefusal(const QString& queue, const printsystem::Queue& state) {
+    switch (state.status) {
+    case printsystem::Queue::Missing:
+        return withReason(QStringLiteral("Printing failed: the printer \"%1\" does not exist").arg(queue),
+                          state.reason);
+    case printsystem::Queue::NotAccepting:
+        return withReason(
+            QStringLiteral("Printing failed: the printer \"%1\" does not accept jobs").arg(queue),
+            state.reason);
+    case printsystem::Queue::Unreachable:
+        return withReason(
+            QStringLiteral("Printing failed: the print system does not answer for the printer \"%1\"")
+                .arg(queue),
+            state.reason);
+    case printsystem::Queue::Accepting:
+        break;
+    }
+    return {};
+}
+
+// A queue that cannot take the job ends it before a page is sent.
+void checkQueue(const QString& queue) {
+    const printsystem::Queue state = printsystem::queue(queue);
+    if (state.status != printsystem::Queue::Accepting)
+        throw zorlant::Failure(queueRefusal(queue, state));
+}
+
+// Finds the job the print system made of the pages just handed over and follows it while it
+// waits or prints; a job that was refused, or that ended aborted, cancelled or stopped, is an error.
+void followJob(const QString& queue, const QString& title, int lastJob) {
+    // Read first: the answer to the hand-over, before the questions below replace it.
+    const QString handedOver = printsystem::lastFailure();
+    std::optional<printsystem::Job> job = printsystem::jobAfter(queue, title, lastJob);
+    if (!job) {
+        const printsystem::Queue state = printsystem::queue(queue);
+        if (state.status != printsystem::Queue::Accepting)
+            throw zorlant::Failure(queueRefusal(queue, state));
+        throw zorlant::Failure(
+            withReason(QStringLiteral("Printing failed: the printer \"%1\" did not take the job").arg(queue),
+                       handedOver));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while ((job->state == printsystem::Job::Pending || job->state == printsystem::Job::Processing) &&
+           clock.elapsed() < JobFollowMs) {
+        // The window goes on working while the job is followed.
+        QEventLoop wait;
+        QTimer::singleShot(JobPollMs, &wait, &QEventLoop::quit);
+        wait.exec();
+        const std::optional<printsystem::Job> now = printsystem::jobAfter(queue, title, job->id - 1);
+        if (!now || now->id != job->id)
+            return; // no longer listed: the print system keeps no history of it
+        job = now;
+    }
+    QString fate;
+    switch (job->state) {
+    case printsystem::Job::Aborted:
+        fate = QStringLiteral("aborted");
+        break;
+    case printsystem::Job::Cancelled:
+        fate = QStringLiteral("cancelled");
+        break;
+    case printsystem::Job::Stopped:
+        fate = QStringLiteral("stopped");
+        break;
+    default:
+        return;
+    }
+    throw zorlant::Failure(withReason(
+        QStringLiteral("Printing failed: job %1 on the printer \"%2\" was %3").arg(job->id).arg(queue, fate),
+        job->reason));
 }
 
 } // namespace
@@ -184,11 +271,20 @@ int PrintPreview::RenderRichEditPages(const UnitRect& rect, const QTextEdit* edi
         canvas->scale(1.0 / toDoc, 1.0 / toDoc);
         canvas->translate(0, -i * pageSize.height());
         const QRectF band(0, i * pageSize.height(), pageSize.width(), pageSize.height());
-        canvas->setClipRect(band);
-        // Lines of the neighbouring pages touch the band's edges; a band a little narrower than
-        // the clip keeps them out of the page instead of recording them clipped away.
-        context.clip = band.adjusted(0, 0.5, 0, -0.5);
-        layout->draw(canvas, context);
+        {
+            // The page records only the text it shows (see ShownTextOnly).
+            ShownTextOnly shown(canvas, canvas->worldTransform().mapRect(band));
+            QPainter painter(&shown);
+            painter.setWorldTransform(canvas->worldTransform());
+            painter.setPen(canvas->pen());
+            painter.setBrush(canvas->brush());
+            painter.setFont(canvas->font());
+            painter.setClipRect(band);
+            // Lines of the neighbouring pages touch the band's edges; a band a little narrower
+            // than the clip keeps the layout from drawing them.
+            context.clip = band.adjusted(0, 0.5, 0, -0.5);
+            layout->draw(&painter, context);
+        }
         canvas->restore();
         ++drawn;
     }
@@ -433,6 +529,15 @@ void PrintPreview::PrintAllPages() {
         target->setPageLayout(QPageLayout(QPageSize(mm, QPageSize::Millimeter, name, QPageSize::FuzzyMatch),
                                           QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         target->setDocName(PrintJobTitle);
+        // Pages for a queue of the print system: only the system can say whether it takes them.
+        const bool queued =
+            target->outputFormat() == QPrinter::NativeFormat && target->outputFileName().isEmpty();
+        const QString queue = target->printerName();
+        int lastJob = 0;
+        if (queued) {
+            checkQueue(queue);
+            lastJob = printsystem::lastJobId(queue);
+        }
         if (!painter.begin(target))
             throw zorlant::Failure(QStringLiteral("Printing failed: the print job could not be started"));
         const int count = PageCount();
@@ -457,6 +562,8 @@ void PrintPreview::PrintAllPages() {
         const bool ended = painter.end();
         if (!ended || target->printerState() == QPrinter::Error)
             throw zorlant::Failure(QStringLiteral("Printing failed: the print job could not be finished"));
+        if (queued)
+            followJob(queue, PrintJobTitle, lastJob);
     } catch (...) {
         cleanUp(false);
         throw;

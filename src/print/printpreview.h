@@ -90,7 +90,9 @@ public:
     // A printer chosen in the set-up dialog joins the list when it is not in it yet.
     void notePrinterChosen();
     // Prints every stored page in portrait on the preview's paper; does nothing unless idle with a
-    // printer and at least one page. A failure of the job is thrown after the clean-up.
+    // printer and at least one page. A failure of the job is thrown after the clean-up; on a queue
+    // of the print system that includes a queue that is gone or refuses jobs and a job that the
+    // system refused, aborted, cancelled or stopped, which the job waits to hear of for a while.
     void PrintAllPages();
 
 signals:

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "flatbutton.h"
@@ -51,6 +52,64 @@ struct Responder {
     ~Responder() { zorlant::Dialogs::setResponder({}); }
 };
 
+int exitCode(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return p.exitCode();
+}
+
+// A print queue of the test's own beside the PDF queue, on the same cups-pdf back end, removed
+// again when the test ends. With a failing filter every job fails on its way to the back end.
+struct TestQueue {
+    QString name = QStringLiteral("ZorlantTest%1").arg(QCoreApplication::applicationPid());
+    bool made = false;
+    explicit TestQueue(bool failingFilter) {
+        if (QStandardPaths::findExecutable("lpadmin").isEmpty())
+            return;
+        QStringList driver{"-m", "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"};
+        QTemporaryDir dir;
+        if (failingFilter) {
+            QFile model(QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"));
+            QFile ppd(dir.filePath("failing.ppd"));
+            if (!model.open(QIODevice::ReadOnly) || !ppd.open(QIODevice::WriteOnly))
+                return;
+            ppd.write(model.readAll() + "\n*cupsFilter: \"application/pdf 0 /bin/false\"\n");
+            ppd.close();
+            driver = QStringList{"-P", ppd.fileName()};
+        }
+        made = exitCode("lpadmin", QStringList{"-p", name, "-E", "-v", "cups-pdf:/"} + driver) == 0;
+    }
+    ~TestQueue() {
+        if (made) {
+            exitCode("cancel", {"-a", name});
+            exitCode("lpadmin", {"-x", name});
+        }
+    }
+};
+
+// The window on screen in the preview view with a text of `pages` pages.
+bool showPreview(zorlant::TForm3& form, int pages) {
+    setPages(form, pages);
+    form.resize(1000, 700);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return false;
+    form.JvXPButton3->click();
+    return true;
+}
+
+// Enters the preview and prints its pages with the print button into a PDF file in `dir`.
+QString printPreviewToPdf(zorlant::TForm3& form, const QTemporaryDir& dir) {
+    const QString pdf = dir.filePath("out.pdf");
+    printToFile(form, pdf);
+    form.JvXPButton3->click();
+    Responder answers;
+    form.Button1->click();
+    return pdf;
+}
+
 void clickTab(QTabBar& tabs, int index) {
     QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
 }
@@ -86,11 +145,7 @@ private slots:
 
     void tabClicksAndOwnPagingKeepTabAndPageTogether() {
         auto form = makeForm();
-        setPages(*form, 3);
-        form->resize(1000, 700);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->JvXPButton3->click();
+        QVERIFY(showPreview(*form, 3));
         QSignalSpy changes(form->PrintPreview, &PrintPreview::changed);
         // The page changes first, the tab selection follows.
         QList<int> shownWhenSelected;
@@ -113,6 +168,63 @@ private slots:
         QCoreApplication::sendEvent(form->PageNavigator, &wheel);
         QCOMPARE(form->PrintPreview->ShownPage(), 3);
         QCOMPARE(form->PageNavigator->currentIndex(), 2);
+    }
+
+    // The strip as it is drawn: 20-pixel tabs inside the 25-pixel strip, hanging from the line
+    // along its top from 5 pixels in, the selected tab in the button-face colour and open to the
+    // page above, the others in the window colour, on a checkerboard of button face and white;
+    // scroll arrows only when the tabs do not fit.
+    void tabStripIsDrawnAsATabSet() {
+        auto form = makeForm();
+        QVERIFY(showPreview(*form, 12));
+        QTabBar& tabs = *form->PageNavigator;
+        clickTab(tabs, 2);
+        QCOMPARE(tabs.height(), 25);
+        QCOMPARE(tabs.font().family(), QStringLiteral("Arial"));
+        QCOMPARE(tabs.font().pixelSize(), 19);
+        QVERIFY(tabs.font().bold());
+        for (int i = 0; i < tabs.count(); ++i) {
+            QCOMPARE(tabs.tabRect(i).top(), 0);
+            QCOMPARE(tabs.tabRect(i).height(), 20);
+        }
+        const QImage strip = tabs.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(strip.height(), 25);
+        const QColor face = tabs.palette().color(QPalette::Button);
+        const QColor window = tabs.palette().color(QPalette::Base);
+        const QColor frame = tabs.palette().color(QPalette::WindowText);
+        auto at = [&](int x, int y) {
+            return strip.pixelColor(x, y);
+        };
+        // The background below the tabs and beyond the last one: single pixels of both colours.
+        const int end = tabs.tabRect(tabs.count() - 1).right() + 1;
+        QVERIFY(end < strip.width() - 20);
+        for (int y = 20; y < 25; ++y)
+            for (int x = 0; x < strip.width(); ++x)
+                QCOMPARE(at(x, y), (x + y) % 2 == 0 ? face : QColor(Qt::white));
+        for (int x = end + 5; x < strip.width(); ++x)
+            QCOMPARE(at(x, 10), (x + 10) % 2 == 0 ? face : QColor(Qt::white));
+        // The margin at the start holds no tab; the first tab's side begins 5 pixels in.
+        for (int x = 0; x < 5; ++x)
+            QCOMPARE(at(x, 5), (x + 5) % 2 == 0 ? face : QColor(Qt::white));
+        QCOMPARE(at(5, 1), frame);
+        // Inside the tabs, clear of their captions: the selected one in button face, open at the
+        // top; the others in the window colour under the line.
+        for (int i : {0, 2, 11}) {
+            const QRect cell = tabs.tabRect(i);
+            const int left = cell.left() + (i == 0 ? 5 : 0);
+            QCOMPARE(at(left + 4, 2), i == 2 ? face : window);
+            QCOMPARE(at(left + 4, 0), i == 2 ? face : frame);
+        }
+        // Too narrow for the tabs: the scroll arrows come.
+        auto arrows = [&] {
+            int shown = 0;
+            for (const QWidget* w : tabs.findChildren<QWidget*>())
+                shown += w->isVisible();
+            return shown;
+        };
+        QCOMPARE(arrows(), 0);
+        form->resize(300, 700);
+        QTRY_COMPARE(arrows(), 2);
     }
 
     // The print button as each event of a build, a page change and a job leaves it.
@@ -195,11 +307,7 @@ private slots:
         QTemporaryDir dir;
         auto form = makeForm();
         printToFile(*form, dir.filePath("out.pdf"));
-        setPages(*form, 3);
-        form->resize(1000, 700);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->JvXPButton3->click();
+        QVERIFY(showPreview(*form, 3));
         PrintPreview& preview = *form->PrintPreview;
         QSignalSpy begins(&preview, &PrintPreview::beginDoc);
         bool checked = false;
@@ -252,13 +360,9 @@ private slots:
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed");
         QTemporaryDir dir;
-        const QString pdf = dir.filePath("out.pdf");
         auto form = makeForm();
-        printToFile(*form, pdf);
         setPages(*form, 3);
-        form->JvXPButton3->click();
-        Responder answers;
-        form->Button1->click();
+        const QString pdf = printPreviewToPdf(*form, dir);
         QVERIFY2(run("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+3\\n")),
                  qPrintable(run("pdfinfo", {pdf})));
         for (int n = 1; n <= 3; ++n) {
@@ -272,6 +376,105 @@ private slots:
             QVERIFY2(text.contains("Text of page " + page), qPrintable(text));
             QCOMPARE(text.count("Text of page"), 1);
         }
+    }
+
+    // Paragraphs that break across pages: the PDF holds each of their lines once, so search and
+    // copy find every word exactly once.
+    void paragraphsAcrossPagesPrintEachLineOnce() {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QTemporaryDir dir;
+        auto form = makeForm();
+        QString html;
+        QStringList words;
+        for (int p = 1; p <= 40; ++p) {
+            QStringList paragraph;
+            for (int w = 1; w <= 40 + p % 7 * 9; ++w)
+                paragraph << QStringLiteral("p%1w%2").arg(p).arg(w);
+            html += "<p>" + paragraph.join(' ') + "</p>";
+            words << paragraph;
+        }
+        form->RichEdit1->setHtml(html);
+        const QString text = run("pdftotext", {printPreviewToPdf(*form, dir), "-"});
+        QVERIFY(form->PrintPreview->PageCount() >= 3);
+        QStringList printed = text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+        printed = printed.filter(QRegularExpression("^p\\d+w\\d+$"));
+        QCOMPARE(printed, words);
+    }
+
+    // A job that the print system refuses, cancels or loses is told in the error box, with the
+    // queue and the system's own reason, after the clean-up; against a real queue of its own.
+    void printSystemRefusalsAreTold_data() {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QString>("expected"); // a pattern; %1 is the queue
+        const QString rejected =
+            R"(^Printing failed: the printer "%1" does not accept jobs: Test: out of paper\.$)";
+        QTest::newRow("queue rejects jobs") << "rejecting" << rejected;
+        QTest::newRow("queue removed after the printer list was read")
+            << "removed"
+            << R"(^Printing failed: the printer "%1" does not exist: \S.*$)";
+        QTest::newRow("queue starts rejecting while the pages are drawn")
+            << "rejecting during the job" << rejected;
+        QTest::newRow("job stopped by a failing filter")
+            << "failing"
+            << R"(^Printing failed: job \d+ on the printer "%1" was (stopped|aborted): \S.*\.$)";
+        QTest::newRow("job cancelled in the print system")
+            << "cancelled"
+            << R"(^Printing failed: job \d+ on the printer "%1" was cancelled(: .+)?\.$)";
+    }
+    void printSystemRefusalsAreTold() {
+        QFETCH(QString, when);
+        QFETCH(QString, expected);
+        if (QPrinterInfo::defaultPrinterName().isEmpty())
+            QSKIP("no print system with a printer (scripts/start-printer makes one)");
+        TestQueue queue(when == "failing");
+        if (!queue.made)
+            QSKIP("a print queue cannot be added here (lpadmin)");
+        auto form = makeForm({{"PDF", queue.name}, queue.name});
+        form->PrintPreview->printer()->setPrinterName(queue.name);
+        QCOMPARE(form->PrintPreview->printer()->printerName(), queue.name);
+        QCOMPARE(form->PrintPreview->printer()->outputFormat(), QPrinter::NativeFormat);
+        setPages(*form, 3);
+        form->JvXPButton3->click();
+        QVERIFY(form->Button1->isEnabled());
+        const QStringList reject{"-r", "Test: out of paper", queue.name};
+        if (when == "rejecting")
+            QCOMPARE(exitCode("cupsreject", reject), 0);
+        // Removed once chosen: the set-up dialog offers only the queues there are.
+        if (when == "removed")
+            connect(form->PrintPreview, &PrintPreview::beforePrint, [&] {
+                QCOMPARE(exitCode("lpadmin", {"-x", queue.name}), 0);
+                queue.made = false;
+            });
+        if (when == "rejecting during the job")
+            connect(form->PrintPreview, &PrintPreview::printProgress, [&](int page, int progress, bool*) {
+                if (page == 1 && progress == 0)
+                    QCOMPARE(exitCode("cupsreject", reject), 0);
+            });
+        // A stopped queue keeps the job waiting until the test cancels it.
+        QTimer canceller;
+        if (when == "cancelled") {
+            QCOMPARE(exitCode("cupsdisable", {queue.name}), 0);
+            connect(&canceller, &QTimer::timeout, [&] {
+                if (!run("lpstat", {"-o", queue.name}).trimmed().isEmpty()) {
+                    canceller.stop();
+                    exitCode("cancel", {"-a", queue.name});
+                }
+            });
+            canceller.start(100);
+        }
+        Responder answers;
+        bool cleanedUp = false;
+        answers.onError = [&] {
+            cleanedUp = QApplication::overrideCursor() == nullptr && form->Button1->isEnabled() &&
+                        form->PrintPreview->previewState() == PrintPreview::State::Idle;
+        };
+        form->Button1->click();
+        QCOMPARE(answers.asked.size(), 2);
+        QCOMPARE(answers.asked.at(0), QStringLiteral("PrinterSetupDialog"));
+        const QRegularExpression pattern(expected.arg(QRegularExpression::escape(queue.name)));
+        QVERIFY2(pattern.match(answers.asked.at(1)).hasMatch(), qPrintable(answers.asked.at(1)));
+        QVERIFY(cleanedUp);
     }
 
     // Through the system's print path to the PDF queue: three A4 portrait pages.

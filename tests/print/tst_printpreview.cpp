@@ -115,25 +115,66 @@ private slots:
         QCOMPARE(preview.previewState(), State::Idle);
     }
 
-    // Every line lands on exactly one page, in order, inside the text area; the marker drawn at the
-    // opening of a page comes before the page's text.
-    void linesSpreadOverPagesWithoutLossOrRepeat() {
+    // Every word lands on exactly one page, inside the text area: no page records a line of its
+    // neighbour that it does not show, also where a paragraph, a list item or a table cell breaks
+    // across pages. The marker drawn at the opening of a page comes before the page's text.
+    void everyWordOnOnePageInsideTheTextArea_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("inOrder");
+        auto words = [](int paragraph, int count) {
+            QStringList out;
+            for (int w = 1; w <= count; ++w)
+                out << QStringLiteral("p%1w%2").arg(paragraph).arg(w);
+            return out.join(QLatin1Char(' '));
+        };
+        QString lines, paragraphs, items, cells;
+        for (int i = 1; i <= 150; ++i)
+            lines += QStringLiteral("<p>Line %1</p>").arg(i);
+        for (int p = 1; p <= 40; ++p)
+            paragraphs += QStringLiteral("<p>%1</p>").arg(words(p, 40 + p % 7 * 9));
+        for (int p = 1; p <= 40; ++p)
+            items += QStringLiteral("<li>%1</li>").arg(words(p, 35 + p % 5 * 8));
+        for (int p = 1; p <= 12; ++p)
+            cells += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(words(p, 150), words(100 + p, 90));
+        QTest::newRow("one-line paragraphs") << lines << true;
+        QTest::newRow("paragraphs breaking across pages") << paragraphs << true;
+        QTest::newRow("list items breaking across pages") << "<ol>" + items + "</ol>" << true;
+        QTest::newRow("table cells breaking across pages")
+            << "<table border=1>" + cells + "</table>" << false;
+    }
+    void everyWordOnOnePageInsideTheTextArea() {
+        QFETCH(QString, html);
+        QFETCH(bool, inOrder);
         PrintPreview preview;
         QTextEdit editor;
-        editor.setPlainText(numberedLines(150));
+        editor.setHtml(html);
         const int pages = build(preview, editor);
         QVERIFY(pages >= 3);
         QCOMPARE(preview.PageCount(), pages);
-        QStringList all;
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        static const QRegularExpression listNumber(QStringLiteral("^\\d+\\.$"));
+        QStringList printed;
         for (int n = 1; n <= pages; ++n) {
             const QList<pagetext::Piece> pieces = pagetext::read(preview.page(n));
             QVERIFY(!pieces.isEmpty());
             QCOMPARE(pieces.first().text, QStringLiteral("marker %1").arg(n));
-            const QStringList inside = pagetext::textsBetween(preview.page(n), Rect.top, Rect.bottom);
-            QCOMPARE(inside.size(), pieces.size() - 1); // no neighbouring lines recorded clipped away
-            all << inside;
+            for (const pagetext::Piece& p : pieces.mid(1)) {
+                QVERIFY2(p.at.y() >= Rect.top && p.at.y() < Rect.bottom,
+                         qPrintable(QStringLiteral("page %1 records \"%2\" at y %3 outside the text area")
+                                        .arg(n)
+                                        .arg(p.text)
+                                        .arg(p.at.y())));
+                for (const QString& word : p.text.split(blanks, Qt::SkipEmptyParts))
+                    if (!listNumber.match(word).hasMatch())
+                        printed << word;
+            }
         }
-        QCOMPARE(all.join(QLatin1Char('\n')), numberedLines(150));
+        QStringList expected = editor.toPlainText().split(blanks, Qt::SkipEmptyParts);
+        if (!inOrder) {
+            printed.sort();
+            expected.sort();
+        }
+        QCOMPARE(printed, expected);
     }
 
     void pageLimitStopsAndResumes() {
