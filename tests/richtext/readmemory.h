@@ -12,6 +12,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZORLANT_ASAN 1
@@ -22,16 +25,30 @@
 #endif
 
 #ifdef ZORLANT_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's allocator interface (GCC ships no header for it).
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                              void (*onFree)(const volatile void*));
+size_t __sanitizer_get_allocated_size(const volatile void* p);
+}
 #else
-#include <fstream>
-#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 namespace readmemory {
+
+// A field of /proc/self/status in kB ("VmRSS:", "VmHWM:", "VmSize:").
+inline long statusKb(const char* field) {
+    std::ifstream s("/proc/self/status");
+    std::string line;
+    const std::string f(field);
+    while (std::getline(s, line))
+        if (line.compare(0, f.size(), f) == 0)
+            return std::atol(line.c_str() + f.size());
+    return 0;
+}
 
 struct Outcome {
     bool finished = false; // the read ended (accepted or refused) within the ceiling
@@ -54,7 +71,7 @@ inline void onMalloc(const volatile void*, size_t n) {
 }
 inline void onFree(const volatile void* ptr) {
     if (ptr)
-        live.fetch_sub(std::int64_t(__sanitizer_get_allocated_size(const_cast<const void*>(ptr))));
+        live.fetch_sub(std::int64_t(__sanitizer_get_allocated_size(ptr)));
 }
 } // namespace detail
 
@@ -83,16 +100,6 @@ inline Outcome read(const QByteArray& bytes, qint64 /*ceiling*/) {
 }
 #else
 inline constexpr bool kSanitized = false;
-
-inline long statusKb(const char* field) {
-    std::ifstream s("/proc/self/status");
-    std::string line;
-    const std::string f(field);
-    while (std::getline(s, line))
-        if (line.compare(0, f.size(), f) == 0)
-            return std::atol(line.c_str() + f.size());
-    return 0;
-}
 
 // Reads bytes in a child process whose address space may grow by at most ceiling bytes.
 inline Outcome read(const QByteArray& bytes, qint64 ceiling) {
