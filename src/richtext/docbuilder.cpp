@@ -59,16 +59,18 @@ void DocBuilder::writeParagraph(QTextCursor& c, const Paragraph& p, bool fresh) 
 }
 
 void DocBuilder::addToList(QTextList* list, const QTextBlock& block) {
-    // Qt revisits every block of a list whenever one joins it, which makes a long list cost time
-    // that grows with the square of its length. While the document is being built nothing has been
-    // laid out, so the list's other blocks are set aside during the join and put back in order.
+    // Qt marks every block of a list for layout again whenever one joins it, which makes a long list
+    // cost time that grows with the square of its length. The whole document is new within the
+    // builder's one edit block, which the layout redoes in full, so the list's other blocks are set
+    // aside during the join and put back in order.
     auto* group = static_cast<QTextBlockGroupPrivate*>(QObjectPrivate::get(list));
     QList<QTextBlock> held;
     held.swap(group->blocks);
     list->add(block);
-    if (held.isEmpty() || held.constLast() < block)
+    const bool joined = !group->blocks.isEmpty(); // else it was in the list already
+    if (joined && (held.isEmpty() || held.constLast() < block))
         held.append(block);
-    else
+    else if (joined)
         held.insert(std::lower_bound(held.begin(), held.end(), block), block);
     group->blocks.swap(held);
 }
