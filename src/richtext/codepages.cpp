@@ -120,6 +120,10 @@ CodePageDecoder::~CodePageDecoder() = default;
 CodePageDecoder::Page& CodePageDecoder::page(int cp) {
     if (cp == lastCp_ && last_)
         return *last_;
+    // Pages without a table of their own read as 1252: they share its table, so a document naming
+    // many unknown pages makes no more tables than that.
+    if (cp != kSymbolCodePage && !codecName(cp))
+        cp = 1252;
     auto it = pages_.find(cp);
     if (it == pages_.end()) {
         auto p = std::make_unique<Page>();

@@ -6,12 +6,14 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
+#include <QtGui/private/qtextobject_p.h>
 
 #include <algorithm>
 
 namespace richtext {
 
-DocBuilder::DocBuilder(QTextDocument& doc) : doc_(doc), cursor_(&doc) {
+DocBuilder::DocBuilder(QTextDocument& doc, qsizetype cellBudget)
+    : doc_(doc), cursor_(&doc), cellBudget_(cellBudget) {
     // One edit block for the whole build; every further cursor would be kept up to date on each insert.
     cursor_.beginEditBlock();
 }
@@ -45,7 +47,7 @@ void DocBuilder::writeParagraph(QTextCursor& c, const Paragraph& p, bool fresh) 
     QHash<qint64, QPointer<QTextList>>& lists = p.list.kind == ListRef::New ? newLists_ : oldLists_;
     QTextList* list = lists.value(key).data();
     if (list && list->format().style() == p.list.style) {
-        list->add(c.block());
+        addToList(list, c.block());
     } else {
         QTextListFormat lf;
         lf.setStyle(p.list.style);
@@ -56,26 +58,73 @@ void DocBuilder::writeParagraph(QTextCursor& c, const Paragraph& p, bool fresh) 
     }
 }
 
+void DocBuilder::addToList(QTextList* list, const QTextBlock& block) {
+    // Qt marks every block of a list for layout again whenever one joins it, which makes a long list
+    // cost time that grows with the square of its length. The whole document is new within the
+    // builder's one edit block, which the layout redoes in full, so the list's other blocks are set
+    // aside during the join and put back in order.
+    auto* group = static_cast<QTextBlockGroupPrivate*>(QObjectPrivate::get(list));
+    QList<QTextBlock> held;
+    held.swap(group->blocks);
+    list->add(block);
+    const bool joined = !group->blocks.isEmpty(); // else it was in the list already
+    if (joined && (held.isEmpty() || held.constLast() < block))
+        held.append(block);
+    else if (joined)
+        held.insert(std::lower_bound(held.begin(), held.end(), block), block);
+    group->blocks.swap(held);
+}
+
 void DocBuilder::paragraph(const Paragraph& p) {
     writeParagraph(cursor_, p, fresh_);
     fresh_ = false;
 }
 
-bool DocBuilder::table(std::vector<TableRow>& rows) {
+namespace {
+const RowDef kNoRowDef;
+
+const RowDef& defOf(const TableRow& row) {
+    return row.def ? *row.def : kNoRowDef;
+}
+
+// Cells past the row's definition get one an inch wide each, after the last defined one.
+CellDef cellDefAt(const RowDef& def, size_t i) {
+    if (i < def.cells.size())
+        return def.cells[i];
+    CellDef d;
+    const int base = def.cells.empty() ? def.left : def.cells.back().right;
+    d.right = base + 1440 * int(i - def.cells.size() + 1);
+    return d;
+}
+
+size_t cellCount(const TableRow& row) {
+    return std::max(defOf(row).cells.size(), row.cells.size());
+}
+} // namespace
+
+bool DocBuilder::table(const std::vector<TableRow>& rows) {
     if (rows.empty())
         return true;
     // Columns are the distinct right edges of all rows: a cell spans the columns up to its edge.
+    // Rows share their definitions, so each definition is looked at once, with the most cells any
+    // of its rows has.
     std::vector<int> edges;
-    for (TableRow& row : rows) {
-        int last = row.def.left;
-        while (row.def.cells.size() < row.cells.size()) {
-            CellDef d;
-            d.right = (row.def.cells.empty() ? last : row.def.cells.back().right) + 1440;
-            row.def.cells.push_back(d);
+    {
+        std::vector<std::pair<const RowDef*, size_t>> defs;
+        for (const TableRow& row : rows) {
+            const RowDef* d = &defOf(row);
+            if (defs.empty() || defs.back().first != d)
+                defs.emplace_back(d, cellCount(row));
+            else
+                defs.back().second = std::max(defs.back().second, cellCount(row));
         }
-        row.cells.resize(row.def.cells.size());
-        for (const CellDef& d : row.def.cells)
-            edges.push_back(d.right);
+        std::sort(defs.begin(), defs.end());
+        for (size_t k = 0; k < defs.size(); ++k) {
+            if (k + 1 < defs.size() && defs[k + 1].first == defs[k].first)
+                continue; // the last of equal definitions has the most cells
+            for (size_t i = 0; i < defs[k].second; ++i)
+                edges.push_back(cellDefAt(*defs[k].first, i).right);
+        }
     }
     std::sort(edges.begin(), edges.end());
     // Writers round column edges row by row: edges closer than this are one column boundary.
@@ -91,16 +140,21 @@ bool DocBuilder::table(std::vector<TableRow>& rows) {
         edges.resize(kMaxTableColumns);
     const int cols = int(edges.size());
     const int nrows = int(rows.size());
-    if (cells_ + qsizetype(cols) * nrows > kMaxTableCells)
+    if (cells_ + qsizetype(cols) * nrows > cellBudget_)
         return false;
     cells_ += qsizetype(cols) * nrows;
 
     QTextTableFormat tf;
-    const RowDef& def0 = rows.front().def;
+    const RowDef& def0 = defOf(rows.front());
     int border = 0;
-    for (const TableRow& row : rows)
-        for (const CellDef& d : row.def.cells)
+    const RowDef* seen = nullptr;
+    for (const TableRow& row : rows) {
+        if (&defOf(row) == seen)
+            continue;
+        seen = &defOf(row);
+        for (const CellDef& d : seen->cells)
             border = std::max(border, d.border);
+    }
     tf.setBorder(border > 0 ? std::max(1.0, border / kTwipsPerPixel) : 0.0);
     tf.setBorderStyle(border > 0 ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
     tf.setBorderCollapse(true);
@@ -123,15 +177,19 @@ bool DocBuilder::table(std::vector<TableRow>& rows) {
     };
     std::vector<Span> spans;
     std::vector<int> spanAt(size_t(nrows) * cols, -1); // index into spans of the cell that covers a slot
+    static const std::vector<Paragraph> kNoContent;
     for (int r = 0; r < nrows; ++r) {
-        TableRow& row = rows[r];
+        const TableRow& row = rows[r];
+        const RowDef& def = defOf(row);
         int col = 0;
         int lastSpan = -1;
-        for (size_t i = 0; i < row.cells.size(); ++i) {
-            const CellDef& d = row.def.cells[i];
+        const size_t count = cellCount(row);
+        for (size_t i = 0; i < count; ++i) {
+            const CellDef d = cellDefAt(def, i);
             int end = int(std::lower_bound(edges.begin(), edges.end(), d.right - kSameEdge) - edges.begin());
             end = std::min(std::max(end, col), cols - 1);
-            std::vector<Paragraph>& content = row.cells[i].paragraphs;
+            const std::vector<Paragraph>& content =
+                i < row.cells.size() ? row.cells[i].paragraphs : kNoContent;
             const bool horizontal = d.merged && lastSpan >= 0;
             const int above = r > 0 && col < cols ? spanAt[size_t(r - 1) * cols + col] : -1;
             const bool vertical = d.vMerged && above >= 0 && spans[above].col == col;
@@ -147,7 +205,7 @@ bool DocBuilder::table(std::vector<TableRow>& rows) {
                 for (int k = col; k <= end && col < cols; ++k)
                     spanAt[size_t(r) * cols + k] = target;
                 // Text in a merged-away cell still belongs to the document.
-                if (!content.empty() && !(content.size() == 1 && content[0].empty())) {
+                if (hasContent(content)) {
                     QTextCursor c = table->cellAt(s.row, s.col).lastCursorPosition();
                     for (const Paragraph& p : content)
                         writeParagraph(c, p, false);

@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTextListFormat>
 
+#include <memory>
 #include <vector>
 
 class QTextDocument;
@@ -56,8 +57,13 @@ struct TableCell {
     std::vector<Paragraph> paragraphs;
 };
 
+// Whether a cell's text adds anything to the cell it is merged into: not when it is one empty paragraph.
+inline bool hasContent(const std::vector<Paragraph>& cell) {
+    return !cell.empty() && !(cell.size() == 1 && cell[0].empty());
+}
+
 struct TableRow {
-    RowDef def;
+    std::shared_ptr<const RowDef> def; // rows under one row definition share it; null: no cells defined
     std::vector<TableCell> cells;
 };
 
@@ -65,15 +71,18 @@ struct TableRow {
 // their full size: growing a table row by row costs time that grows with its size.
 class DocBuilder {
 public:
-    explicit DocBuilder(QTextDocument& doc);
+    // cellBudget: the table cells that all tables of the document may have together.
+    DocBuilder(QTextDocument& doc, qsizetype cellBudget);
     ~DocBuilder();
     void paragraph(const Paragraph& p);
     // False when the cell budget is spent; the table is then dropped.
-    bool table(std::vector<TableRow>& rows);
+    bool table(const std::vector<TableRow>& rows);
     qsizetype cellsCreated() const { return cells_; }
+    qsizetype cellBudget() const { return cellBudget_; }
 
 private:
     void writeParagraph(QTextCursor& c, const Paragraph& p, bool fresh);
+    void addToList(QTextList* list, const QTextBlock& block);
     QTextDocument& doc_;
     QTextCursor cursor_;
     bool fresh_ = true; // the cursor's block is still unused
@@ -82,6 +91,7 @@ private:
     QHash<qint64, QPointer<QTextList>> newLists_;
     QHash<qint64, QPointer<QTextList>> oldLists_; // \pn lists end where an unnumbered paragraph comes
     qsizetype cells_ = 0;
+    qsizetype cellBudget_;
     qsizetype mergeWork_ = 0;
 };
 

@@ -67,9 +67,28 @@ struct CharState {
     bool bold = false, italic = false, underline = false, strike = false;
     int fg = 0, bg = 0; // colour table indexes, 0 = automatic
     int valign = 0;     // 1 superscript, 2 subscript
-    int cpg = 0;        // \cpg of the group, 0 = none
-    bool operator==(const CharState&) const = default;
+    int cpg = 0;        // \cpg of the group, 0 = none: it changes how bytes read, not how text looks
+    bool sameLook(const CharState& o) const {
+        return font == o.font && halfPoints == o.halfPoints && bold == o.bold && italic == o.italic &&
+               underline == o.underline && strike == o.strike && fg == o.fg && bg == o.bg &&
+               valign == o.valign;
+    }
 };
+
+struct LookHash {
+    size_t operator()(const CharState& c) const {
+        return qHashMulti(0, c.font, c.halfPoints, c.bold, c.italic, c.underline, c.strike, c.fg, c.bg,
+                          c.valign);
+    }
+};
+struct SameLook {
+    bool operator()(const CharState& a, const CharState& b) const { return a.sameLook(b); }
+};
+
+// Qt tells formats apart by a hash that gives every list of font families the same value, so a
+// document of many fonts costs time that grows with the square of their number. Formats the reader
+// makes carry their family again as text, which Qt's hash does tell apart.
+inline constexpr int kFamilyKeyProperty = QTextFormat::UserProperty + 0x5258;
 
 struct ParaState {
     Qt::Alignment align = Qt::AlignLeft;
@@ -82,6 +101,7 @@ struct ParaState {
     int pnStyle = 0; // QTextListFormat::Style of a \pn list, 0 = none
     int pnLevel = 0;
     int ls = 0, ilvl = 0;
+    bool operator==(const ParaState&) const = default;
 };
 
 struct Group {
@@ -139,9 +159,12 @@ QTextListFormat::Style styleOfNfc(int nfc, const QString& text) {
     }
 }
 
+QTextBlockFormat blockFormatOf(const ParaState& p);
+
 class Reader {
 public:
-    Reader(QTextDocument& doc) : doc_(doc), builder_(doc) {}
+    Reader(QTextDocument& doc, qsizetype inputBytes)
+        : doc_(doc), builder_(doc, tableCellBudget(inputBytes)) {}
     bool run(QByteArrayView input, QString* error);
 
 private:
@@ -156,17 +179,20 @@ private:
     void closeGroup();
     void endParagraph(bool cellEnd);
     void endCell();
+    void addCell();
     void endRow();
+    void addRow();
+    RowDef& editRowDef();
     void flushTable();
     void finishPict();
     int codePage();
     QTextCharFormat charFormat();
     // The font or colour table changed: formats built so far may name other fonts and colours.
     void invalidateFormats() {
-        cached_ = 0;
+        formats_.clear();
         runState_.font = fallbackState_.font = -2;
     }
-    QTextBlockFormat blockFormat(const ParaState& p) const;
+    QTextBlockFormat blockFormat(const ParaState& p);
     ListRef listOf(const ParaState& p) const;
     void commitFont();
     bool fail(QString* error, const QString& why);
@@ -209,16 +235,20 @@ private:
     CharState runState_;
     CharState fallbackState_;
     bool done_ = false; // the document's closing brace was read
-    // The last few formats built: text switches back and forth between a handful of them.
-    static constexpr int kFormatCache = 8;
-    CharState cachedState_[kFormatCache];
-    QTextCharFormat cachedFormat_[kFormatCache];
-    int cached_ = 0, nextCached_ = 0;
+    // One format for each look: Qt finds a format it holds at once when it is the very same object.
+    std::unordered_map<CharState, QTextCharFormat, LookHash, SameLook> formats_;
+    ParaState blockState_;
+    QTextBlockFormat blockFormat_ = blockFormatOf(ParaState());
+    // Pictures of equal bytes share one resource.
+    QHash<QByteArray, QString> pictureNames_;
+    QTextImageFormat lastPicture_;
     bool pageBreakPending_ = false;
     std::vector<TableRow> tableRows_;
     TableRow row_;
     TableCell cell_;
     RowDef rowDef_;
+    std::shared_ptr<const RowDef> sharedRowDef_; // rowDef_ as the rows read since it last changed have it
+    qsizetype rowDefCells_ = 0;                  // cell definitions copied into rows
     CellDef cellDef_;
     bool tableTooBig_ = false;
 };
@@ -295,16 +325,18 @@ void Reader::pictText(QByteArrayView bytes) {
 
 QTextCharFormat Reader::charFormat() {
     const CharState& c = g().ch;
-    for (int i = 0; i < cached_; ++i)
-        if (cachedState_[i] == c)
-            return cachedFormat_[i];
-    QTextCharFormat f;
+    auto [cached, added] = formats_.try_emplace(c);
+    if (!added)
+        return cached->second;
+    QTextCharFormat& f = cached->second;
     auto it = fonts_.find(c.font < 0 ? defaultFont_ : c.font);
     if (it == fonts_.end())
         it = fonts_.find(defaultFont_);
-    f.setFontFamilies(QStringList{it != fonts_.end() && !it->second.name.isEmpty()
-                                      ? it->second.name
-                                      : QStringLiteral("Times New Roman")});
+    const QString family = it != fonts_.end() && !it->second.name.isEmpty()
+                               ? it->second.name
+                               : QStringLiteral("Times New Roman");
+    f.setFontFamilies(QStringList{family});
+    f.setProperty(kFamilyKeyProperty, family);
     f.setFontPointSize(c.halfPoints / 2.0);
     if (c.bold)
         f.setFontWeight(QFont::Bold);
@@ -322,10 +354,6 @@ QTextCharFormat Reader::charFormat() {
         f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     else if (c.valign == 2)
         f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-    cachedState_[nextCached_] = c;
-    cachedFormat_[nextCached_] = f;
-    nextCached_ = (nextCached_ + 1) % kFormatCache;
-    cached_ = std::min(cached_ + 1, kFormatCache);
     return f;
 }
 
@@ -334,7 +362,7 @@ void Reader::appendText(const QString& s) {
     std::vector<TextRun>& runs = fb ? fallback_ : para_.runs;
     CharState& last = fb ? fallbackState_ : runState_;
     const CharState& c = g().ch;
-    if (runs.empty() || !(c == last) || runs.back().format.isImageFormat()) {
+    if (runs.empty() || !c.sameLook(last) || runs.back().format.isImageFormat()) {
         runs.push_back({QString(), charFormat()});
         last = c;
     }
@@ -390,7 +418,16 @@ void Reader::sink(const QString& s) {
     }
 }
 
-QTextBlockFormat Reader::blockFormat(const ParaState& p) const {
+QTextBlockFormat Reader::blockFormat(const ParaState& p) {
+    // Paragraphs mostly repeat the one before: they share its format.
+    if (!(p == blockState_)) {
+        blockState_ = p;
+        blockFormat_ = blockFormatOf(p);
+    }
+    return blockFormat_;
+}
+
+QTextBlockFormat blockFormatOf(const ParaState& p) {
     QTextBlockFormat b;
     b.setAlignment(p.align);
     if (p.li)
@@ -468,30 +505,59 @@ void Reader::endParagraph(bool cellEnd) {
 
 void Reader::endCell() {
     endParagraph(true);
-    row_.cells.push_back(std::move(cell_));
+    addCell();
+}
+
+void Reader::addCell() {
+    if (row_.cells.size() < kMaxCellsPerRow) {
+        row_.cells.push_back(std::move(cell_));
+    } else {
+        // Cells this far into a row lie past the table's last column, where the table keeps only their
+        // text, in its last cell: they are folded into the row's last cell at once.
+        std::vector<Paragraph>& last = row_.cells.back().paragraphs;
+        if (!hasContent(last))
+            last.clear();
+        if (hasContent(cell_.paragraphs))
+            std::move(cell_.paragraphs.begin(), cell_.paragraphs.end(), std::back_inserter(last));
+    }
     cell_ = TableCell();
+}
+
+RowDef& Reader::editRowDef() {
+    sharedRowDef_.reset();
+    return rowDef_;
+}
+
+void Reader::addRow() {
+    if (!sharedRowDef_) {
+        // Rows under one definition share it; a definition changed between rows is copied, which
+        // counts against the cell budget as its cells would.
+        sharedRowDef_ = std::make_shared<const RowDef>(rowDef_);
+        rowDefCells_ += qsizetype(rowDef_.cells.size());
+    }
+    row_.def = sharedRowDef_;
+    tableRows_.push_back(std::move(row_));
+    row_ = TableRow();
+    // Every row takes a column at least: refuse as soon as the rows alone are more than the budget.
+    if (builder_.cellsCreated() + qsizetype(tableRows_.size()) > builder_.cellBudget() ||
+        rowDefCells_ > builder_.cellBudget())
+        tableTooBig_ = true;
 }
 
 void Reader::endRow() {
     flushBytes();
     if (!para_.empty() || !cell_.paragraphs.empty())
         endCell();
-    row_.def = rowDef_;
-    tableRows_.push_back(std::move(row_));
-    row_ = TableRow();
+    addRow();
 }
 
 void Reader::flushTable() {
     if (!row_.cells.empty() || !cell_.paragraphs.empty()) {
-        if (!cell_.paragraphs.empty()) {
-            row_.cells.push_back(std::move(cell_));
-            cell_ = TableCell();
-        }
-        row_.def = rowDef_;
-        tableRows_.push_back(std::move(row_));
-        row_ = TableRow();
+        if (!cell_.paragraphs.empty())
+            addCell();
+        addRow();
     }
-    if (tableRows_.empty())
+    if (tableRows_.empty() || tableTooBig_)
         return;
     if (!builder_.table(tableRows_))
         tableTooBig_ = true;
@@ -501,20 +567,28 @@ void Reader::flushTable() {
 void Reader::finishPict() {
     if (pict_.kind == PictState::Unknown || pict_.tooBig || pict_.data.isEmpty())
         return;
-    const QUrl name(QStringLiteral("rtfimage:%1").arg(++pictCount_));
-    // The encoded bytes are kept as they came, so the writer can store them again unchanged.
-    doc_.addResource(QTextDocument::ImageResource, name, pict_.data);
+    QString& name = pictureNames_[pict_.data];
+    if (name.isEmpty()) {
+        name = QStringLiteral("rtfimage:%1").arg(++pictCount_);
+        // The encoded bytes are kept as they came, so the writer can store them again unchanged.
+        doc_.addResource(QTextDocument::ImageResource, QUrl(name), pict_.data);
+    }
     QTextImageFormat f;
-    f.setName(name.toString());
+    f.setName(name);
     double w = pict_.goalW > 0 ? pict_.goalW / kTwipsPerPixel : pict_.picW;
     double h = pict_.goalH > 0 ? pict_.goalH / kTwipsPerPixel : pict_.picH;
     if (w > 0)
         f.setWidth(w * pict_.scaleX / 100.0);
     if (h > 0)
         f.setHeight(h * pict_.scaleY / 100.0);
+    if (f == lastPicture_)
+        f = lastPicture_; // shares the format of the picture before
+    else
+        lastPicture_ = f;
     // The picture takes the place of its group in the text of the enclosing destination.
     std::vector<TextRun>& runs = para_.runs;
-    runs.push_back({QString(QChar::ObjectReplacementCharacter), f});
+    static const QString object(QChar::ObjectReplacementCharacter);
+    runs.push_back({object, f});
 }
 
 void Reader::closeGroup() {
@@ -899,18 +973,18 @@ void Reader::word(const RtfToken& t) {
         if (gr.dest == Dest::Normal)
             endRow();
     } else if (k == W::trowd) {
-        rowDef_ = RowDef();
+        editRowDef() = RowDef();
         cellDef_ = CellDef();
     } else if (k == W::trleft) {
-        rowDef_.left = p;
+        editRowDef().left = p;
     } else if (k == W::trgaph) {
-        rowDef_.gap = qBound(0, p, 1440);
+        editRowDef().gap = qBound(0, p, 1440);
     } else if (k == W::trqc) {
-        rowDef_.align = Qt::AlignHCenter;
+        editRowDef().align = Qt::AlignHCenter;
     } else if (k == W::trqr) {
-        rowDef_.align = Qt::AlignRight;
+        editRowDef().align = Qt::AlignRight;
     } else if (k == W::trql) {
-        rowDef_.align = Qt::AlignLeft;
+        editRowDef().align = Qt::AlignLeft;
     } else if (k == W::clmgf) {
         cellDef_.mergeFirst = true;
     } else if (k == W::clmrg) {
@@ -930,7 +1004,7 @@ void Reader::word(const RtfToken& t) {
     } else if (k == W::cellx) {
         cellDef_.right = p;
         if (rowDef_.cells.size() < size_t(kMaxTableColumns) * 4)
-            rowDef_.cells.push_back(cellDef_);
+            editRowDef().cells.push_back(cellDef_);
         cellDef_ = CellDef();
     } else if (k == W::ansicpg) {
         if (p > 0)
@@ -1100,8 +1174,9 @@ bool Reader::run(QByteArrayView input, QString* error) {
             break;
         }
         if (tableTooBig_)
-            return fail(error,
-                        QStringLiteral("The document's tables have more than %1 cells.").arg(kMaxTableCells));
+            return fail(
+                error,
+                QStringLiteral("The document's tables have more than %1 cells.").arg(builder_.cellBudget()));
     }
     // A truncated document still shows what it holds: open groups end here.
     if (stack_.empty())
@@ -1113,8 +1188,9 @@ bool Reader::run(QByteArrayView input, QString* error) {
         endParagraph(false);
     flushTable();
     if (tableTooBig_)
-        return fail(error,
-                    QStringLiteral("The document's tables have more than %1 cells.").arg(kMaxTableCells));
+        return fail(
+            error,
+            QStringLiteral("The document's tables have more than %1 cells.").arg(builder_.cellBudget()));
     return true;
 }
 
@@ -1131,7 +1207,7 @@ bool readRtf(const QByteArray& bytes, QTextDocument& doc, QString* error) {
     doc.setUndoRedoEnabled(false);
     bool ok;
     {
-        Reader r(doc);
+        Reader r(doc, bytes.size());
         ok = r.run(QByteArrayView(bytes), error);
     }
     if (!ok)

@@ -1,10 +1,13 @@
-// libFuzzer target: the reader must end cleanly on any bytes, and what the writer makes of the
-// result must read again.
+// libFuzzer target: the reader must end cleanly on any bytes, within its memory ceiling, and what
+// the writer makes of the result must read again.
+#include "readmemory.h"
 #include "rtf.h"
+#include "rtflimits.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>
 
+#include <cstdio>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -19,7 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!bytes.startsWith("{\\rtf") && !(size > 0 && data[0] == 'P'))
         bytes.prepend("{\\rtf1 ");
     QTextDocument doc;
+#ifdef ZORLANT_ASAN
+    const auto base = readmemory::start();
+#endif
     const richtext::LoadResult r = richtext::loadDocument(bytes, doc);
+#ifdef ZORLANT_ASAN
+    const qint64 peak = readmemory::peakSince(base);
+    if (peak > richtext::readMemoryCeiling(bytes.size())) {
+        fprintf(stderr, "reading %lld bytes took %lld bytes, over the ceiling of %lld\n", (long long)bytes.size(),
+                (long long)peak, (long long)richtext::readMemoryCeiling(bytes.size()));
+        abort();
+    }
+#endif
     if (r.kind == richtext::LoadKind::Failed)
         return 0;
     const QByteArray written = richtext::writeRtf(doc);

@@ -81,6 +81,8 @@ private slots:
     void lists_data();
     void lists();
     void listFallbackKeptWhenListUnknown();
+    void longListNumbersItemsInDocumentOrder();
+    void manyFontsEachKeepTheirFamily();
     void listMarkersShowInTheHangingIndent_data();
     void listMarkersShowInTheHangingIndent();
     void tables();
@@ -385,6 +387,61 @@ void TestRtfReader::listFallbackKeptWhenListUnknown() {
     QScopedPointer<QTextDocument> d(read(rtf(R"({\listtext 1.\tab}\ls5 a\par)")));
     QCOMPARE(d->toPlainText(), QString("1.\ta"));
     QVERIFY(!d->begin().textList());
+}
+
+void TestRtfReader::longListNumbersItemsInDocumentOrder() {
+    // One list through the whole document, as Word writes it, with items of a merged-away cell that
+    // land in the cell above, before items read earlier: numbers follow where the items stand.
+    const QByteArray tables = R"({\*\listtable{\list{\listlevel\levelnfc0{\leveltext\'02\'00.;}}\listid8}})"
+                              R"({\*\listoverridetable{\listoverride\listid8\ls2}})";
+    QByteArray body = R"(\trowd\cellx1000\cellx2000\pard\intbl\ls2 a\cell\ls2 b\cell\row)"
+                      R"(\trowd\clvmrg\cellx1000\cellx2000\pard\intbl\ls2 c\cell\ls2 d\cell\row)";
+    constexpr int kItems = 3000;
+    for (int i = 0; i < kItems; ++i)
+        body += "\\pard\\ls2 madde " + QByteArray::number(i) + "\\par\n";
+    QScopedPointer<QTextDocument> d(read(rtf(body, R"({\fonttbl{\f0\fcharset162 Arial;}})" + tables)));
+    QTextList* list = nullptr;
+    for (QTextBlock b = d->begin(); b.isValid() && !list; b = b.next())
+        list = b.textList();
+    QVERIFY(list);
+    QStringList order;
+    int n = 0;
+    for (QTextBlock b = d->begin(); b.isValid(); b = b.next()) {
+        if (b.textList() != list)
+            continue;
+        QCOMPARE(list->itemNumber(b), n++);
+        if (order.size() < 4)
+            order << b.text();
+    }
+    QCOMPARE(order, (QStringList{"a", "c", "b", "d"}));
+    QCOMPARE(list->count(), kItems + 4);
+    QCOMPARE(n, kItems + 4);
+    QCOMPARE(list->itemText(d->lastBlock().previous()), QString("%1.").arg(kItems + 3));
+}
+
+void TestRtfReader::manyFontsEachKeepTheirFamily() {
+    // Runs switch back and forth among many fonts; each keeps its own family and size.
+    constexpr int kFonts = 400;
+    QByteArray table = R"({\fonttbl)";
+    for (int i = 0; i < kFonts; ++i)
+        table += "{\\f" + QByteArray::number(i) + "\\fcharset162 Yazi " + QByteArray::number(i) + ";}";
+    table += "}";
+    QByteArray body;
+    for (int i = 0; i < 4 * kFonts; ++i) {
+        const int f = (i * 7) % kFonts;
+        body += "\\f" + QByteArray::number(f) + "\\fs" + QByteArray::number(20 + i % 3 * 2) + " k" +
+                QByteArray::number(i) + " ";
+    }
+    QScopedPointer<QTextDocument> d(read(rtf(body, table)));
+    int runs = 0;
+    for (auto it = d->begin().begin(); !it.atEnd(); ++it, ++runs) {
+        const QTextFragment frag = it.fragment();
+        const int i = frag.text().mid(1).trimmed().toInt();
+        QCOMPARE(frag.charFormat().fontFamilies().toStringList(),
+                 QStringList{QString("Yazi %1").arg((i * 7) % kFonts)});
+        QCOMPARE(frag.charFormat().fontPointSize(), 10.0 + i % 3);
+    }
+    QCOMPARE(runs, 4 * kFonts);
 }
 
 void TestRtfReader::tables() {
