@@ -3,6 +3,7 @@
 #include "bidimode.h"
 #include "itemtext.h"
 
+#include <QHash>
 #include <QLayout>
 #include <QListWidget>
 #include <QPainter>
@@ -23,10 +24,67 @@ void settleLayouts(QWidget* w) {
             p->layout()->activate();
 }
 
-int itemHeight(QListWidget* list, int row) {
-    const QVariant hint = list->item(row)->data(Qt::SizeHintRole);
+int itemHeight(const QListWidgetItem* item) {
+    const QVariant hint = item->data(Qt::SizeHintRole);
     return hint.isValid() ? hint.toSize().height() : 0; // not measured yet: not yet added
 }
+
+// The sum of the heights of a list's items, kept as items come, go and get their heights, so that
+// a new item learns whether the items before it overflow the list at a cost that does not grow
+// with their number.
+class HeightTotal : public QObject {
+public:
+    static HeightTotal& of(QListWidget* list) {
+        static const QString name = QStringLiteral("zorlant-item-height-total");
+        if (auto* found = list->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+            return *static_cast<HeightTotal*>(found);
+        auto* total = new HeightTotal(list);
+        total->setObjectName(name);
+        return *total;
+    }
+
+    qint64 total() const { return m_total; }
+    int counted(const QListWidgetItem* item) const { return m_heights.value(item); }
+
+private:
+    explicit HeightTotal(QListWidget* list) : QObject(list), m_list(list) {
+        QAbstractItemModel* model = list->model();
+        count(0, list->count() - 1);
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex&, int first, int last) { count(first, last); });
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                [this](const QModelIndex&, int first, int last) {
+                    for (int row = first; row <= last; ++row)
+                        m_total -= m_heights.take(m_list->item(row));
+                });
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+            m_heights.clear();
+            m_total = 0;
+        });
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+                    if (roles.isEmpty() || roles.contains(Qt::SizeHintRole))
+                        count(topLeft.row(), bottomRight.row());
+                });
+    }
+
+    // Brings the counted heights of rows first..last up to date.
+    void count(int first, int last) {
+        for (int row = first; row <= last; ++row) {
+            const QListWidgetItem* item = m_list->item(row);
+            if (!item)
+                continue;
+            const int height = itemHeight(item);
+            int& counted = m_heights[item];
+            m_total += height - counted;
+            counted = height;
+        }
+    }
+
+    QListWidget* m_list;
+    QHash<const QListWidgetItem*, int> m_heights;
+    qint64 m_total = 0;
+};
 
 } // namespace
 
@@ -77,10 +135,10 @@ int listClientWidthForNewItems(QListWidget* Control, int first, int last) {
     case Qt::ScrollBarAlwaysOff:
         break;
     default: {
-        int total = 0;
-        for (int row = 0; row < Control->count(); ++row)
-            if (row < first || row > last)
-                total += itemHeight(Control, row);
+        const HeightTotal& heights = HeightTotal::of(Control);
+        qint64 total = heights.total();
+        for (int row = qMax(first, 0); row <= last && row < Control->count(); ++row)
+            total -= heights.counted(Control->item(row));
         bar = total > clientHeight;
     }
     }

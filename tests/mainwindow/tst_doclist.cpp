@@ -228,6 +228,47 @@ private slots:
         QCOMPARE(list->visualItemRect(late).height(), 2 * lineHeight() + 4);
     }
 
+    void itemsThatGoNoLongerNarrowNewItems_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("taken out one by one") << "take";
+        QTest::newRow("deleted") << "delete";
+        QTest::newRow("list cleared") << "clear";
+    }
+    void itemsThatGoNoLongerNarrowNewItems() {
+        // Whether a new item sees a scroll bar follows the items in the list now, not every item
+        // that was ever added.
+        QFETCH(QString, how);
+        const int bar = list->verticalScrollBar()->sizeHint().width();
+        const int textWidth = list->width() - 20;
+        const QFontMetrics fm(list->font());
+        QString name = QStringLiteral("Kar");
+        while (fm.horizontalAdvance(name + QStringLiteral(" zarar")) <= textWidth - bar)
+            name += QLatin1Char('a');
+        name += QStringLiteral(" zarar");
+        QVERIFY(fm.horizontalAdvance(name) <= textWidth);
+        const int oneLine = qMax(18, lineHeight() + 4);
+
+        const int fillers = list->height() / 18 + 2;
+        for (int i = 0; i < fillers; ++i)
+            list->addItem(QStringLiteral("dolgu %1").arg(i));
+        list->addItem(QStringLiteral("1") + name);
+        QCOMPARE(list->item(list->count() - 1)->sizeHint().height(), 2 * lineHeight() + 4);
+
+        if (how == QLatin1String("clear")) {
+            list->clear();
+        } else {
+            for (int i = list->count() - 1; i >= 0; --i) {
+                if (how == QLatin1String("take"))
+                    delete list->takeItem(i);
+                else
+                    delete list->item(i);
+            }
+        }
+        QCOMPARE(list->count(), 0);
+        list->addItem(QStringLiteral("2") + name);
+        QCOMPARE(list->item(0)->sizeHint().height(), oneLine);
+    }
+
     void aLastLineThatWouldShowInPartIsLeftOut() {
         // An item drawn narrower than it was measured (a scroll bar came) wraps into more lines
         // than it has room for: the line that would be cut is not drawn at all.
