@@ -9,6 +9,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <thread>
+
 using namespace zorlant;
 
 namespace {
@@ -267,6 +269,36 @@ private slots:
         QCOMPARE(list->count(), 0);
         list->addItem(QStringLiteral("2") + name);
         QCOMPARE(list->item(0)->sizeHint().height(), oneLine);
+    }
+
+    void premeasuredNamesGetTheHeightsOfNamesMeasuredAsTheyCome() {
+        // A long section's names are measured ahead on worker threads: every item must get the
+        // height it gets when measured as it is added, at the width it is added at.
+        if (std::thread::hardware_concurrency() < 2)
+            QSKIP("one processor: nothing is measured ahead");
+        static const char* words[] = {"Kar",  "ve", "zarar",    "&tablosu",  "dönem",
+                                      "sonu", "&&", "düzeltme", "kayıtları", "Amortismanlar"};
+        QStringList names;
+        for (int i = 0; i < 6000; ++i) {
+            QString name = QString::number(i);
+            for (int w = 0; w < 1 + i % 9; ++w)
+                name += QLatin1Char(' ') + QString::fromUtf8(words[(i * 7 + w) % 10]);
+            names << name;
+        }
+        const auto fill = [&](bool ahead) {
+            list->clear();
+            if (ahead)
+                PremeasureListItems(list, names, form->Image1->pixmap());
+            for (const QString& name : names)
+                list->addItem(name);
+            QList<int> heights;
+            for (int row = 0; row < list->count(); ++row)
+                heights << list->item(row)->sizeHint().height();
+            return heights;
+        };
+        const QList<int> asTheyCome = fill(false);
+        QCOMPARE(QSet<int>(asTheyCome.begin(), asTheyCome.end()).size() >= 3, true); // one to three lines
+        QCOMPARE(fill(true), asTheyCome);
     }
 
     void aLastLineThatWouldShowInPartIsLeftOut() {
