@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
     QDir::setCurrent(tmp.path());
 
     std::printf("median (lowest-highest) of %d rounds, ms\n", runs);
-    std::printf("%8s %-9s %22s %22s %22s %7s %7s\n", "entries", "order", "window", "component", "plain list",
-                "w/comp", "w/list");
+    std::printf("%8s %-9s %22s %8s %22s %22s %7s %7s\n", "entries", "order", "window", "of it fill", "component",
+                "plain list", "w/comp", "w/list");
     for (const int n : sizes) {
         for (const bool shuffled : {false, true}) {
             const QStringList names = entryNames(n, shuffled);
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "could not make the archive\n");
                 return 1;
             }
-            std::vector<double> window, component, plain;
+            std::vector<double> window, fill, component, plain;
             TForm3 form(TForm3::Options{false});
             form.resize(998, 650);
             form.show();
@@ -122,10 +122,12 @@ int main(int argc, char** argv) {
                     if (zm.entryCount() != n)
                         std::fprintf(stderr, "component: %d entries\n", zm.entryCount());
                 }));
+                double filled = 0;
                 window.push_back(timeMs([&] {
-                    form.Anonimzorlant1Click(form.Anonimzorlant1);
+                    filled = timeMs([&] { form.Anonimzorlant1Click(form.Anonimzorlant1); });
                     settle(form.ListBox1);
                 }));
+                fill.push_back(filled);
                 if (form.ListBox1->count() != n)
                     std::fprintf(stderr, "window: %d entries\n", int(form.ListBox1->count()));
                 plain.push_back(timeMs([&] {
@@ -141,10 +143,10 @@ int main(int argc, char** argv) {
                     settle(&list);
                 }));
             }
-            const Spread w = spreadOf(window), c = spreadOf(component), p = spreadOf(plain);
-            std::printf("%8d %-9s %8.1f (%5.1f-%6.1f) %8.1f (%5.1f-%6.1f) %8.1f (%5.1f-%6.1f) %7.2f %7.2f\n",
-                        n, shuffled ? "shuffled" : "sorted", w.median, w.low, w.high, c.median, c.low, c.high,
-                        p.median, p.low, p.high, w.median / c.median, w.median / p.median);
+            const Spread w = spreadOf(window), f = spreadOf(fill), c = spreadOf(component), p = spreadOf(plain);
+            std::printf("%8d %-9s %8.1f (%5.1f-%6.1f) %8.1f %8.1f (%5.1f-%6.1f) %8.1f (%5.1f-%6.1f) %7.2f %7.2f\n",
+                        n, shuffled ? "shuffled" : "sorted", w.median, w.low, w.high, f.median, c.median, c.low,
+                        c.high, p.median, p.low, p.high, w.median / c.median, w.median / p.median);
             std::fflush(stdout);
         }
     }
