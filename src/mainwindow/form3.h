@@ -28,7 +28,6 @@ class QTextCharFormat;
 class QTextDocument;
 class QTextEdit;
 class QToolButton;
-class QWebEngineView;
 
 namespace print {
 class PrintPreview;
@@ -119,8 +118,9 @@ public:
     QSplitter* Splitter2 = nullptr;
     QFrame* JvXPContainer3 = nullptr;
     QFrame* JvXPContainer4 = nullptr;
-    QWebEngineView* WebBrowser1 = nullptr; // lower pane, in JvXPContainer4; made when first needed
-    QWebEngineView* WebBrowser2 = nullptr; // upper pane, in JvXPContainer3; made when first needed
+    // Browser views (made by the web panes plugin, see NavigateWebPanes), made when first needed.
+    QWidget* WebBrowser1 = nullptr; // lower pane, in JvXPContainer4
+    QWidget* WebBrowser2 = nullptr; // upper pane, in JvXPContainer3
 
     // --- bottom bands
     QTabBar* PageNavigator = nullptr;

@@ -3,10 +3,14 @@
 #include "bidimode.h"
 #include "itemtext.h"
 
+#include <QHash>
 #include <QLayout>
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <thread>
+#include <vector>
 
 namespace zorlant {
 
@@ -23,9 +27,96 @@ void settleLayouts(QWidget* w) {
             p->layout()->activate();
 }
 
-int itemHeight(QListWidget* list, int row) {
-    const QVariant hint = list->item(row)->data(Qt::SizeHintRole);
+int itemHeight(const QListWidgetItem* item) {
+    const QVariant hint = item->data(Qt::SizeHintRole);
     return hint.isValid() ? hint.toSize().height() : 0; // not measured yet: not yet added
+}
+
+// The sum of the heights of a list's items, kept as items come, go and get their heights, so that
+// a new item learns whether the items before it overflow the list at a cost that does not grow
+// with their number.
+// The helper object of type T that a list carries, made on first use.
+template <typename T> T& attached(QListWidget* list) {
+    const QString name = QString::fromLatin1(T::Name);
+    if (auto* found = list->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return *static_cast<T*>(found);
+    auto* made = new T(list);
+    made->setObjectName(name);
+    return *made;
+}
+
+class HeightTotal : public QObject {
+public:
+    static constexpr const char* Name = "zorlant-item-height-total";
+
+    qint64 total() const { return m_total; }
+    int counted(const QListWidgetItem* item) const { return m_heights.value(item); }
+
+    explicit HeightTotal(QListWidget* list) : QObject(list), m_list(list) {
+        QAbstractItemModel* model = list->model();
+        count(0, list->count() - 1);
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex&, int first, int last) { count(first, last); });
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                [this](const QModelIndex&, int first, int last) {
+                    for (int row = first; row <= last; ++row)
+                        m_total -= m_heights.take(m_list->item(row));
+                });
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+            m_heights.clear();
+            m_total = 0;
+        });
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+                    if (roles.isEmpty() || roles.contains(Qt::SizeHintRole))
+                        count(topLeft.row(), bottomRight.row());
+                });
+    }
+
+private:
+    // Brings the counted heights of rows first..last up to date.
+    void count(int first, int last) {
+        for (int row = first; row <= last; ++row) {
+            const QListWidgetItem* item = m_list->item(row);
+            if (!item)
+                continue;
+            const int height = itemHeight(item);
+            int& counted = m_heights[item];
+            m_total += height - counted;
+            counted = height;
+        }
+    }
+
+    QListWidget* m_list;
+    QHash<const QListWidgetItem*, int> m_heights;
+    qint64 m_total = 0;
+};
+
+// Text heights measured ahead of the adding (PremeasureListItems), for one font and text width;
+// each is taken by the first item of that text measured at that width.
+class Premeasured : public QObject {
+public:
+    static constexpr const char* Name = "zorlant-premeasured-heights";
+    explicit Premeasured(QListWidget* list) : QObject(list) {}
+
+    QFont font;
+    int width = -1;
+    QHash<QString, int> heights;
+
+    bool take(const QFont& f, int w, const QString& text, int& height) {
+        if (heights.isEmpty() || w != width || f != font)
+            return false;
+        const auto it = heights.constFind(text);
+        if (it == heights.cend())
+            return false;
+        height = it.value();
+        heights.erase(it);
+        return true;
+    }
+};
+
+int clientWidth(QListWidget* list, bool bar) {
+    return list->width() - 2 * list->frameWidth() - (bar ? list->verticalScrollBar()->sizeHint().width() : 0);
 }
 
 } // namespace
@@ -77,14 +168,14 @@ int listClientWidthForNewItems(QListWidget* Control, int first, int last) {
     case Qt::ScrollBarAlwaysOff:
         break;
     default: {
-        int total = 0;
-        for (int row = 0; row < Control->count(); ++row)
-            if (row < first || row > last)
-                total += itemHeight(Control, row);
+        const HeightTotal& heights = attached<HeightTotal>(Control);
+        qint64 total = heights.total();
+        for (int row = qMax(first, 0); row <= last && row < Control->count(); ++row)
+            total -= heights.counted(Control->item(row));
         bar = total > clientHeight;
     }
     }
-    return Control->width() - frame - (bar ? Control->verticalScrollBar()->sizeHint().width() : 0);
+    return clientWidth(Control, bar);
 }
 
 void MeasureListItem(QListWidget* Control, int Index, int& Height, const QPixmap& Icon) {
@@ -93,10 +184,43 @@ void MeasureListItem(QListWidget* Control, int Index, int& Height, const QPixmap
     const int width = listClientWidthForNewItems(Control, Index, Index) - (Icon.width() + 4);
     const QString text = Control->item(Index)->text();
     const QFont font = Control->font();
-    const int t = ItemText::height(font, text, width, true);
+    int t = 0;
+    if (!attached<Premeasured>(Control).take(font, width, text, t))
+        t = ItemText::height(font, text, width, true);
     Height = t + 4;
     if (Height < Icon.height() + 2)
         Height = Icon.height() + 2;
+}
+
+void PremeasureListItems(QListWidget* Control, const QStringList& names, const QPixmap& Icon) {
+    Premeasured& ahead = attached<Premeasured>(Control);
+    ahead.heights.clear();
+    const int threads = int(qBound(1u, std::thread::hardware_concurrency(), 16u));
+    // Below a few thousand names the threads cost more than they save.
+    if (threads < 2 || names.size() < 4000 || Control->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+        return;
+    settleLayouts(Control);
+    ahead.font = Control->font();
+    ahead.width = clientWidth(Control, true) - (Icon.width() + 4);
+    std::vector<int> heights(size_t(names.size()));
+    std::vector<std::thread> pool;
+    const qsizetype chunk = (names.size() + threads - 1) / threads;
+    for (qsizetype from = 0; from < names.size(); from += chunk) {
+        pool.emplace_back([&, from] {
+            // A font of this thread's own: the font engines a font holds belong to one thread.
+            QFont font(ahead.font);
+            font.setKerning(!ahead.font.kerning());
+            font.setKerning(ahead.font.kerning());
+            const qsizetype to = qMin(from + chunk, names.size());
+            for (qsizetype i = from; i < to; ++i)
+                heights[size_t(i)] = ItemText::height(font, names[i], ahead.width, true);
+        });
+    }
+    for (std::thread& t : pool)
+        t.join();
+    ahead.heights.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        ahead.heights.insert(names[i], heights[size_t(i)]);
 }
 
 void RemeasureListItems(QListWidget* ListBox, const QPixmap& Icon) {

@@ -3,6 +3,7 @@
 #include <QFlags>
 #include <QPixmap>
 #include <QRect>
+#include <QStringList>
 
 class QListWidget;
 class QPainter;
@@ -27,6 +28,11 @@ void DrawListItem(QListWidget* Control, int Index, QRect Rect, OwnerDrawState St
 // The height of item Index: its text wrapped at the list's client width less icon width + 4, plus
 // 4, and at least the icon's height + 2.
 void MeasureListItem(QListWidget* Control, int Index, int& Height, const QPixmap& Icon);
+
+// Measures names that are about to be added, on worker threads, at the width an item gets once the
+// list overflows; MeasureListItem then takes such a height instead of measuring the same text at
+// the same width again. A long list fills in a fraction of the time, with the same heights.
+void PremeasureListItems(QListWidget* Control, const QStringList& names, const QPixmap& Icon);
 
 // Computes every item's height again and throws the values away, then repaints the list.
 void RemeasureListItems(QListWidget* ListBox, const QPixmap& Icon);

@@ -12,6 +12,9 @@ int NameOrder::compare(const QString& a, const QString& b) const {
 
 int NameOrder::insertionIndex(int count, const std::function<QString(int)>& nameAt,
                               const QString& name) const {
+    // Archives often list their entries in order already: a name that goes last costs one comparison.
+    if (count == 0 || compare(nameAt(count - 1), name) <= 0)
+        return count;
     // Upper bound: the first name that sorts after the new one.
     int low = 0;
     int high = count;

@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "flatbutton.h"
 #include "form3.h"
+#include "listitempainter.h"
 #include "nameorder.h"
 
 #include <QAction>
@@ -118,6 +119,13 @@ void TForm3::openSection(int index) {
         return ListBox1->item(row)->text();
     };
     const int count = ZipMaster1->entryCount();
+    {
+        QStringList names;
+        names.reserve(count);
+        for (int i = 0; i < count; ++i)
+            names << ZipMaster1->dirEntries().at(i).fileName;
+        PremeasureListItems(ListBox1, names, Image1->pixmap());
+    }
     for (int i = 0; i < count; ++i) {
         const QString name = ZipMaster1->dirEntries().at(i).fileName;
         ListBox1->insertItem(order.insertionIndex(ListBox1->count(), nameAt, name), name);

@@ -9,6 +9,11 @@
 #include <optional>
 #include <vector>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zorlant {
 
 namespace {
@@ -91,25 +96,75 @@ Location locate(const std::vector<Line>& lines, const QByteArray& section, const
     return loc;
 }
 
-std::optional<QByteArray> readAll(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+// What reading the whole file gave.
+struct Contents {
+    enum class State { Missing, Read, Unusable } state = State::Missing;
+    QByteArray data;
+};
+
+// Reads the file within bounds: it is opened without blocking (a FIFO has no writer), only a
+// regular file is read (a device such as /dev/zero never ends), and only up to the size bound.
+Contents readBounded(const QString& fileName) {
+    Contents result;
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            result.state = Contents::State::Unusable;
+        return result;
+    }
+    result.state = Contents::State::Unusable;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= IniFile::MaxFileSize) {
+        QByteArray data(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+        qsizetype got = 0;
+        for (;;) {
+            if (got == data.size()) {
+                // It grew since fstat: read on, but never past the bound.
+                if (got > IniFile::MaxFileSize)
+                    break;
+                data.resize(qMin(2 * got, qsizetype(IniFile::MaxFileSize) + 1));
+            }
+            const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                break;
+            if (n == 0) {
+                data.truncate(got);
+                result = {Contents::State::Read, std::move(data)};
+                break;
+            }
+            got += n;
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+// A value as the private-profile read gives it into its buffer: at most MaxValueLength
+// characters, never half of a surrogate pair.
+QString boundedValue(const QByteArray& bytes) {
+    QString value = QString::fromUtf8(bytes.left(4 * qsizetype(IniFile::MaxValueLength)));
+    if (value.size() > IniFile::MaxValueLength) {
+        value.truncate(IniFile::MaxValueLength);
+        if (value.back().isHighSurrogate())
+            value.chop(1);
+    }
+    return value;
 }
 
 } // namespace
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
-    const auto data = readAll(m_fileName);
-    if (!data)
+    const Contents contents = readBounded(m_fileName);
+    if (contents.state != Contents::State::Read)
         return defaultValue;
-    const std::vector<Line> lines = splitLines(*data);
+    const std::vector<Line> lines = splitLines(contents.data);
     const Location loc = locate(lines, section.toUtf8(), key.toUtf8());
     if (loc.keyLine < 0)
         return defaultValue;
     const QByteArray& text = lines[loc.keyLine].text;
-    return QString::fromUtf8(trimBlanks(text.mid(text.indexOf('=') + 1)));
+    return boundedValue(trimBlanks(text.mid(text.indexOf('=') + 1)));
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
@@ -117,18 +172,15 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         throw Failure(QStringLiteral("Unable to write to %1").arg(m_fileName));
     };
 
-    const QFileInfo info(m_fileName);
-    QByteArray data;
-    if (info.exists()) {
-        // A read-only file stays as it is, although its folder would let a rename replace it; a file
-        // that cannot be read cannot be rewritten without losing what else it holds.
-        if (!info.isFile() || !info.isWritable())
-            fail();
-        const auto old = readAll(m_fileName);
-        if (!old)
-            fail();
-        data = *old;
-    }
+    // A file that cannot be read whole (not a regular file, or over the size bound) cannot be
+    // rewritten without losing what else it holds: it stays as it is.
+    Contents contents = readBounded(m_fileName);
+    if (contents.state == Contents::State::Unusable)
+        fail();
+    // A read-only file stays as it is too, although its folder would let a rename replace it.
+    if (contents.state == Contents::State::Read && !QFileInfo(m_fileName).isWritable())
+        fail();
+    const QByteArray data = std::move(contents.data);
 
     std::vector<Line> lines = splitLines(data);
     const QByteArray newline = data.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");

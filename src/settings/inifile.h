@@ -14,6 +14,12 @@ class IniFile {
 public:
     explicit IniFile(QString fileName) : m_fileName(std::move(fileName)) {}
 
+    // The read's buffer holds 2048 characters: a longer value reads as its first 2047.
+    static constexpr int MaxValueLength = 2047;
+    // A counter file is a few lines; a larger file, or one that is not a regular file (a FIFO, a
+    // device), is not read: it reads as missing, and a write to it fails and leaves it as it is.
+    static constexpr qint64 MaxFileSize = 1024 * 1024;
+
     const QString& fileName() const { return m_fileName; }
 
     QString readString(const QString& section, const QString& key, const QString& defaultValue) const;

@@ -9,6 +9,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <thread>
+
 using namespace zorlant;
 
 namespace {
@@ -226,6 +228,77 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(late->sizeHint().height(), 2 * lineHeight() + 4);
         QCOMPARE(list->visualItemRect(late).height(), 2 * lineHeight() + 4);
+    }
+
+    void itemsThatGoNoLongerNarrowNewItems_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("taken out one by one") << "take";
+        QTest::newRow("deleted") << "delete";
+        QTest::newRow("list cleared") << "clear";
+    }
+    void itemsThatGoNoLongerNarrowNewItems() {
+        // Whether a new item sees a scroll bar follows the items in the list now, not every item
+        // that was ever added.
+        QFETCH(QString, how);
+        const int bar = list->verticalScrollBar()->sizeHint().width();
+        const int textWidth = list->width() - 20;
+        const QFontMetrics fm(list->font());
+        QString name = QStringLiteral("Kar");
+        while (fm.horizontalAdvance(name + QStringLiteral(" zarar")) <= textWidth - bar)
+            name += QLatin1Char('a');
+        name += QStringLiteral(" zarar");
+        QVERIFY(fm.horizontalAdvance(name) <= textWidth);
+        const int oneLine = qMax(18, lineHeight() + 4);
+
+        const int fillers = list->height() / 18 + 2;
+        for (int i = 0; i < fillers; ++i)
+            list->addItem(QStringLiteral("dolgu %1").arg(i));
+        list->addItem(QStringLiteral("1") + name);
+        QCOMPARE(list->item(list->count() - 1)->sizeHint().height(), 2 * lineHeight() + 4);
+
+        if (how == QLatin1String("clear")) {
+            list->clear();
+        } else {
+            for (int i = list->count() - 1; i >= 0; --i) {
+                if (how == QLatin1String("take"))
+                    delete list->takeItem(i);
+                else
+                    delete list->item(i);
+            }
+        }
+        QCOMPARE(list->count(), 0);
+        list->addItem(QStringLiteral("2") + name);
+        QCOMPARE(list->item(0)->sizeHint().height(), oneLine);
+    }
+
+    void premeasuredNamesGetTheHeightsOfNamesMeasuredAsTheyCome() {
+        // A long section's names are measured ahead on worker threads: every item must get the
+        // height it gets when measured as it is added, at the width it is added at.
+        if (std::thread::hardware_concurrency() < 2)
+            QSKIP("one processor: nothing is measured ahead");
+        static const char* words[] = {"Kar",  "ve", "zarar",    "&tablosu",  "dönem",
+                                      "sonu", "&&", "düzeltme", "kayıtları", "Amortismanlar"};
+        QStringList names;
+        for (int i = 0; i < 6000; ++i) {
+            QString name = QString::number(i);
+            for (int w = 0; w < 1 + i % 9; ++w)
+                name += QLatin1Char(' ') + QString::fromUtf8(words[(i * 7 + w) % 10]);
+            names << name;
+        }
+        const auto fill = [&](bool ahead) {
+            list->clear();
+            if (ahead)
+                PremeasureListItems(list, names, form->Image1->pixmap());
+            for (const QString& name : names)
+                list->addItem(name);
+            QList<int> heights;
+            for (int row = 0; row < list->count(); ++row)
+                heights << list->item(row)->sizeHint().height();
+            return heights;
+        };
+        const QList<int> asTheyCome = fill(false);
+        QCOMPARE(QSet<int>(asTheyCome.begin(), asTheyCome.end()).size() >= 3, true); // one to three lines
+        QCOMPARE(fill(true), asTheyCome);
     }
 
     void aLastLineThatWouldShowInPartIsLeftOut() {

@@ -8,14 +8,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLocale>
 #include <QSplitter>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextEdit>
-#include <QWebEngineView>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace zorlant;
 
@@ -204,8 +206,8 @@ private slots:
         }
         QVERIFY(form.WebBrowser1 && form.WebBrowser2);
         const QString site = QStringLiteral("http://") + m_deadHost;
-        QTRY_COMPARE(form.WebBrowser1->url(), QUrl(site + QStringLiteral("/reko1.htm")));
-        QTRY_COMPARE(form.WebBrowser2->url(), QUrl(site + QStringLiteral("/reko2.htm")));
+        QTRY_COMPARE(form.WebBrowser1->property("url").toUrl(), QUrl(site + QStringLiteral("/reko1.htm")));
+        QTRY_COMPARE(form.WebBrowser2->property("url").toUrl(), QUrl(site + QStringLiteral("/reko2.htm")));
     }
 
     // The count goes on from start to start; a stored value that cannot be read stops it at every
@@ -228,6 +230,58 @@ private slots:
         QVERIFY(!form.JvXPContainer2->isHidden());
         QVERIFY(!form.WebBrowser1);
         QVERIFY(!form.WebBrowser2);
+    }
+
+    // Counter files the start cannot use, through the whole start-up sequence: none of them holds it
+    // up or takes much memory; the step fails as for a file it cannot write, and the file stays.
+    void counterFilesThatCannotBeUsed_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a fifo") << "fifo";
+        QTest::newRow("a link to /dev/zero") << "zero";
+        QTest::newRow("over the size bound") << "big";
+    }
+    void counterFilesThatCannotBeUsed() {
+        QFETCH(QString, kind);
+        const QByteArray big = counterFile(QStringLiteral("5")) + QByteArray(1024 * 1024, ';');
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(counterPath()).constData(), 0600), 0);
+        else if (kind == QLatin1String("zero"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), counterPath()));
+        else
+            writeCounter(big);
+
+        TForm3 form;
+        QCOMPARE(m_errors, QStringList{QStringLiteral("Unable to write to ") + form.GetPathPath() +
+                                       QStringLiteral("/detaz.pxo.")});
+        QVERIFY(!form.JvXPContainer2->isHidden());
+        QVERIFY(!form.WebBrowser1);
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(counterPath()).constData(), &st), 0);
+        if (kind == QLatin1String("fifo"))
+            QVERIFY(S_ISFIFO(st.st_mode));
+        else if (kind == QLatin1String("zero"))
+            QCOMPARE(QFileInfo(counterPath()).symLinkTarget(), QStringLiteral("/dev/zero"));
+        else
+            QCOMPARE(readCounter(), big);
+    }
+
+    // A value longer than the read's buffer counts by its first 2047 characters: the digit after
+    // them is not seen, and the box of a value that cannot be read stays short.
+    void longValues() {
+        writeCounter(
+            counterFile(QStringLiteral("4") + QString(3000, QLatin1Char('x')) + QStringLiteral("9")));
+        {
+            TForm3 form;
+            QCOMPARE(m_errors, QStringList());
+            QVERIFY(form.JvXPContainer2->isHidden()); // 5, not 50
+        }
+        QCOMPARE(readCounter(), counterFile(QStringLiteral("5")));
+
+        const QString separators = QLocale().decimalPoint().repeated(2000);
+        writeCounter(counterFile(separators + QString(100000, QLatin1Char('7'))));
+        TForm3 form;
+        QCOMPARE(m_errors, QStringList{QStringLiteral("'%1' is not a valid floating point value.")
+                                           .arg(separators + QString(47, QLatin1Char('7')))});
     }
 
     // The whole start-up sequence with a value that cannot be read: the error box comes while the
@@ -269,7 +323,7 @@ private slots:
         runGuarded([&] { form.NavigateWebPanes(6); });
         QCOMPARE(m_errors.size(), 1);
         QVERIFY(form.WebBrowser2);
-        QVERIFY(form.WebBrowser2->url().isEmpty());
+        QVERIFY(form.WebBrowser2->property("url").toUrl().isEmpty());
     }
 
     void panesLoadTheirPagesLowerFirst() {
@@ -293,8 +347,10 @@ private slots:
         QCOMPARE(form.WebBrowser2->geometry(), form.JvXPContainer3->rect());
         QCOMPARE(form.WebBrowser1->geometry(), form.JvXPContainer4->rect());
         QCOMPARE(form.JvXPContainer4->geometry().bottom(), form.Splitter2->height() - 1);
-        QTRY_COMPARE_WITH_TIMEOUT(form.WebBrowser1->title(), QStringLiteral("reko1"), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(form.WebBrowser2->title(), QStringLiteral("reko2"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.WebBrowser1->property("title").toString(), QStringLiteral("reko1"),
+                                  30000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.WebBrowser2->property("title").toString(), QStringLiteral("reko2"),
+                                  30000);
         QCOMPARE(server.requests, (QStringList{QStringLiteral("/reko1.htm"), QStringLiteral("/reko2.htm")}));
         QCOMPARE(readCounter(), counterFile(QStringLiteral("6")));
     }

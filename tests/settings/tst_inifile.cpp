@@ -109,6 +109,14 @@ private slots:
         QTest::newRow("first of two keys") << QByteArray("[RaN]\nAdi=1\nAdi=2\n") << "1";
         QTest::newRow("first of two sections") << QByteArray("[RaN]\nAdi=1\n[RaN]\nAdi=2\n") << "1";
         QTest::newRow("equals sign inside the value") << QByteArray("[RaN]\nAdi=a=b\n") << "a=b";
+        QTest::newRow("a long value reads as its first 2047 characters")
+            << "[RaN]\nAdi= " + QByteArray(2046, '7') + "89 \n"
+            << QString(2046, QLatin1Char('7')) + "8";
+        QTest::newRow("a value of 2047 characters reads whole")
+            << "[RaN]\nAdi=" + QByteArray(2047, '7') + "\n"
+            << QString(2047, QLatin1Char('7'));
+        QTest::newRow("a file at the size bound is read")
+            << "[RaN]\nAdi=3\n" + QByteArray(IniFile::MaxFileSize - 12, ';') << "3";
     }
     void read() {
         QFETCH(QByteArray, content);
@@ -125,6 +133,49 @@ private slots:
         QCOMPARE(
             IniFile(m_path).readString(QStringLiteral("RaN"), QStringLiteral("Adi"), QStringLiteral("d")),
             QStringLiteral("d"));
+    }
+
+    // Files that are not read: a FIFO (opening it to read would wait for a writer), a link to a
+    // device that never ends, a file over the size bound. The read gives the default at once; a
+    // write fails and leaves the file as it was.
+    void unusableFiles_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("link to /dev/zero") << "zero";
+        QTest::newRow("one byte over the size bound") << "big";
+    }
+    void unusableFiles() {
+        QFETCH(QString, kind);
+        const QByteArray big = "[RaN]\nAdi=3\n" + QByteArray(IniFile::MaxFileSize - 11, ';');
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(m_path).constData(), 0600), 0);
+        else if (kind == QLatin1String("zero"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_path));
+        else
+            writeBytes(m_path, big);
+
+        IniFile ini(m_path);
+        QCOMPARE(ini.readString(QStringLiteral("RaN"), QStringLiteral("Adi"), QStringLiteral("d")),
+                 QStringLiteral("d"));
+        try {
+            ini.writeString(QStringLiteral("RaN"), QStringLiteral("Adi"), QStringLiteral("1"));
+            QFAIL("the write succeeded");
+        } catch (const Failure& e) {
+            QCOMPARE(e.message(), QStringLiteral("Unable to write to ") + m_path);
+        }
+        const QFileInfo after(m_path);
+        if (kind == QLatin1String("fifo")) {
+            struct stat st {};
+            QCOMPARE(::lstat(QFile::encodeName(m_path).constData(), &st), 0);
+            QVERIFY(S_ISFIFO(st.st_mode));
+        } else if (kind == QLatin1String("zero")) {
+            QCOMPARE(after.symLinkTarget(), QStringLiteral("/dev/zero"));
+        } else {
+            QCOMPARE(readBytes(m_path), big);
+        }
+        QCOMPARE(QDir(m_dir->path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("detaz.pxo")});
     }
 
     void write_data() {
