@@ -26,12 +26,10 @@
 // The two sides alternate input by input, and which side goes first alternates from round to
 // round. Rows give medians with the spread [min-max] over the rounds; the ratio LibreOffice/ours is
 // taken per pair (the same input in the same round) and summarised the same way. Page counts come
-// from our preview and, for LibreOffice, from pdfinfo. LibreOffice is the package
-// libreoffice-writer-nogui (not installed by scripts/install-deps: only this benchmark, run by hand,
-// needs it); without soffice only our side is measured.
+// from our preview and, for LibreOffice, from pdfinfo (scripts/install-deps installs both peers'
+// packages); without soffice only our side is measured.
 #include "form3.h"
 #include "printpreview.h"
-#include "rtf.h"
 #include "zipmaster.h"
 
 #include <QAbstractTextDocumentLayout>
