@@ -51,6 +51,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -187,10 +188,14 @@ Road road(zorlant::TForm3& form, const QByteArray& bytes, const QString& pdf) {
     r.buildMs = msSince(t);
     r.pages = form.PrintPreview->PageCount();
     // What the print button does once the set-up dialog is confirmed.
+    QFile::remove(pdf);
     form.PrintPreview->printer()->setOutputFileName(pdf);
     msSince(t);
     form.PrintPreview->PrintAllPages();
     r.printMs = msSince(t);
+    // A job refused without a word (no printer, not idle) would time nothing.
+    if (QFileInfo(pdf).size() == 0)
+        throw std::runtime_error("nothing was printed to " + pdf.toStdString());
     form.Button3Click(&form);
     QCoreApplication::processEvents();
     return r;
