@@ -6,7 +6,7 @@
 //   pages      sizes of the generated document in preview pages (default: 30 100 300)
 //   --rounds   how many times each input is measured on each side (default: 5)
 //   --samples  a folder of RTF files to measure beside the generated document, one row per file
-//              and one for the folder's sum (default: the sample archives qzmtb and qzhp, whose
+//              and one for the whole folder (default: the sample archives qzmtb and qzhp, whose
 //              documents are mostly tables)
 //
 // Our road, on the main window of the libraries: the entry click's editor steps (the editor
@@ -21,7 +21,9 @@
 // window that already shows a document would have done, and only the second road is timed.
 // LibreOffice runs "soffice --headless --convert-to pdf" with a profile of its own made before the
 // first measurement; its time is the whole process, start included, so each round also converts an
-// empty document, and "net" ratios take that round's empty conversion off LibreOffice's time.
+// empty document, and "net" ratios take that round's empty conversion off LibreOffice's time. For a
+// folder's row LibreOffice converts all its files in one process, so it starts once, and our side
+// is the sum of our roads over the folder.
 //
 // The two sides alternate input by input, and which side goes first alternates from round to
 // round. Rows give medians with the spread [min-max] over the rounds; the ratio LibreOffice/ours is
@@ -37,6 +39,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -326,18 +329,23 @@ struct Bench {
         return r;
     }
 
-    // LibreOffice's conversion; its page count when asked for.
-    Process theirs(const QString& rtfFile, int* pages = nullptr) {
+    // LibreOffice converting the files in one process; the page count of the first when asked for.
+    Process theirs(const QStringList& rtfFiles, int* pages = nullptr) {
         const QString outDir = dir.filePath("lo");
         QDir().mkpath(outDir);
-        const QString pdf = QDir(outDir).filePath(QFileInfo(rtfFile).completeBaseName() + ".pdf");
-        QFile::remove(pdf);
+        QStringList pdfs;
+        for (const QString& f : rtfFiles) {
+            pdfs << QDir(outDir).filePath(QFileInfo(f).completeBaseName() + ".pdf");
+            QFile::remove(pdfs.last());
+        }
         const QString profile = QUrl::fromLocalFile(dir.filePath("profile")).toString(QUrl::FullyEncoded);
-        Process p = run({soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to", "pdf",
-                         "--outdir", outDir, rtfFile});
-        p.ok = p.ok && QFile::exists(pdf);
+        Process p = run(QStringList{soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                                    "pdf", "--outdir", outDir} +
+                        rtfFiles);
+        p.ok =
+            p.ok && std::all_of(pdfs.begin(), pdfs.end(), [](const QString& f) { return QFile::exists(f); });
         if (pages)
-            *pages = p.ok ? pdfPages(pdf) : -1;
+            *pages = p.ok ? pdfPages(pdfs.first()) : -1;
         return p;
     }
 };
@@ -395,7 +403,7 @@ void printRow(const QString& label, int oursPages, int theirPages, const QList<R
             lo.values << theirs[r].wallMs;
             loPeak.values << theirs[r].peakKb / 1024.0;
             ratio.values << theirs[r].wallMs / ours[r].totalMs();
-            if (r < empty.size())
+            if (r < empty.size() && empty[r] > 0)
                 net.values << (theirs[r].wallMs - empty[r]) / ours[r].totalMs();
         }
     }
@@ -442,13 +450,12 @@ void printHeader() {
     std::printf("%s\n", line.toUtf8().constData());
 }
 
-// The sum of a folder's files, round by round, as one more row.
-void printGroup(const QString& group, const QList<Input>& inputs, int rounds, const QList<double>& empty) {
+// A folder's files as one more row: our roads summed round by round, against LibreOffice converting
+// the whole folder in one process, which pays its start once.
+void printGroup(const QString& group, const QList<Input>& inputs, int rounds, const QList<Process>& theirs,
+                const QList<double>& empty) {
     QList<Road> ours(rounds);
-    QList<Process> oursRun(rounds), theirs(rounds);
-    for (Process& p : theirs)
-        p.ok = true;
-    bool measured = true; // LibreOffice converted every file of the folder in every round
+    QList<Process> oursRun(rounds);
     int oursPages = 0, theirPages = 0, files = 0;
     for (const Input& in : inputs) {
         if (in.group != group)
@@ -456,28 +463,16 @@ void printGroup(const QString& group, const QList<Input>& inputs, int rounds, co
         ++files;
         oursPages += in.oursPages;
         theirPages += in.theirPages;
-        measured = measured && in.theirs.size() == rounds;
         for (int r = 0; r < rounds; ++r) {
             ours[r].readMs += in.ours[r].readMs;
             ours[r].showMs += in.ours[r].showMs;
             ours[r].buildMs += in.ours[r].buildMs;
             ours[r].printMs += in.ours[r].printMs;
             oursRun[r].peakKb = std::max(oursRun[r].peakKb, in.oursRun[r].peakKb);
-            if (r < in.theirs.size()) {
-                theirs[r].ok = theirs[r].ok && in.theirs[r].ok;
-                theirs[r].wallMs += in.theirs[r].wallMs;
-                theirs[r].peakKb = std::max(theirs[r].peakKb, in.theirs[r].peakKb);
-            }
         }
     }
-    if (!measured)
-        theirs.clear();
-    // Every file is converted by a process of its own, so each brings its own start.
-    QList<double> starts;
-    for (double e : empty)
-        starts << e * files;
-    printRow(QStringLiteral("%1: all %2 files").arg(group).arg(files), oursPages, theirPages, ours, oursRun,
-             theirs, starts);
+    printRow(QStringLiteral("%1: all %2 files, LO at once").arg(group).arg(files), oursPages, theirPages,
+             ours, oursRun, theirs, empty);
 }
 
 } // namespace
@@ -548,19 +543,32 @@ int main(int argc, char** argv) {
 
     const QString emptyRtf = bench.dir.filePath("empty.rtf");
     writeFile(emptyRtf, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs22 \\par}");
-    QList<double> empty;
+    QList<double> empty(rounds, -1); // by round; -1 where it failed
     QList<long> emptyPeak;
     if (bench.soffice.isEmpty())
         std::fprintf(stderr, "soffice not found: only our side is measured\n");
-    else if (!bench.theirs(emptyRtf).ok) // the first start makes the profile; not counted
+    else if (!bench.theirs({emptyRtf}).ok) // the first start makes the profile; not counted
         std::fprintf(stderr, "soffice failed on an empty document\n");
+    QStringList groups;
+    QMap<QString, QList<Process>> batches; // by folder, by round
+    for (const Input& in : inputs)
+        if (!in.group.isEmpty() && !groups.contains(in.group))
+            groups << in.group;
 
     for (int r = 0; r < rounds; ++r) {
         if (!bench.soffice.isEmpty()) {
-            const Process e = bench.theirs(emptyRtf);
+            const Process e = bench.theirs({emptyRtf});
             if (e.ok) {
-                empty << e.wallMs;
+                empty[r] = e.wallMs;
                 emptyPeak << e.peakKb;
+            }
+            for (const QString& g : groups) {
+                std::fprintf(stderr, "round %d of %d: %s at once\n", r + 1, rounds, qPrintable(g));
+                QStringList files;
+                for (const Input& in : inputs)
+                    if (in.group == g)
+                        files << in.file;
+                batches[g] << bench.theirs(files);
             }
         }
         for (Input& in : inputs) {
@@ -582,7 +590,7 @@ int main(int argc, char** argv) {
                 if (bench.soffice.isEmpty())
                     return;
                 int pages = -1;
-                in.theirs << bench.theirs(in.file, first ? &pages : nullptr);
+                in.theirs << bench.theirs({in.file}, first ? &pages : nullptr);
                 if (first)
                     in.theirPages = pages;
             };
@@ -603,16 +611,15 @@ int main(int argc, char** argv) {
     std::printf("read: entry click's editor steps; show: editor layout and paint; build: preview pages "
                 "and view; print: every page to PDF\n");
     printHeader();
-    QStringList groups;
-    for (const Input& in : inputs) {
+    for (const Input& in : inputs)
         printRow(in.label, in.oursPages, in.theirPages, in.ours, in.oursRun, in.theirs, empty);
-        if (!in.group.isEmpty() && !groups.contains(in.group))
-            groups << in.group;
-    }
     for (const QString& g : groups)
-        printGroup(g, inputs, rounds, empty);
-    if (!empty.isEmpty()) {
-        Spread e{empty};
+        printGroup(g, inputs, rounds, batches.value(g), empty);
+    Spread e;
+    for (double ms : empty)
+        if (ms > 0)
+            e.values << ms;
+    if (!e.empty()) {
         std::printf("LibreOffice, empty document (its start, taken off for \"net\"): %s ms, %.0f MB\n",
                     qPrintable(e.text(0)), *std::max_element(emptyPeak.begin(), emptyPeak.end()) / 1024.0);
     }
