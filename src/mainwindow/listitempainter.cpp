@@ -125,10 +125,11 @@ public:
     bool take(const QFont& f, int w, const QString& text, qsizetype position, int& height) {
         if (names.isEmpty() || w != width || f != font)
             return false;
-        if (position < 0 || position >= names.size() || taken[size_t(position)] || names[position] != text) {
+        if (position < 0 || position >= names.size() || taken[size_t(position)] ||
+            names.at(position) != text) {
             if (m_byName.isEmpty())
                 for (qsizetype i = names.size() - 1; i >= 0; --i)
-                    m_byName.insert(names[i], i);
+                    m_byName.insert(names.at(i), i);
             position = m_byName.value(text, -1);
             if (position < 0 || taken[size_t(position)])
                 return false;
