@@ -1,7 +1,8 @@
 // Times opening a section of many entries in the real window: the zip component reads the
 // directory, the list takes the names in order and measures each new item, and the list is laid
 // out and painted once. Beside it, in the same run and on the same archive: the component's
-// directory read alone, and a plain list given the same names in order without measuring.
+// directory read alone, and a plain list given the same names in order without measuring, one by
+// one at their sorted places and, sorted once, in one step.
 // Sizes 10,000, 30,000 and 100,000 entries, names in sorted and in shuffled archive order; each
 // figure is the median of several rounds run alternately, with the lowest and highest beside it.
 // Build with CMAKE_BUILD_TYPE=Release for figures worth quoting.
@@ -100,8 +101,8 @@ int main(int argc, char** argv) {
     QDir::setCurrent(tmp.path());
 
     std::printf("median (lowest-highest) of %d rounds, ms\n", runs);
-    std::printf("%8s %-9s %22s %8s %22s %22s %7s %7s\n", "entries", "order", "window", "of it fill", "component",
-                "plain list", "w/comp", "w/list");
+    std::printf("%8s %-9s %22s %8s %22s %22s %22s %7s %7s %7s\n", "entries", "order", "window", "of it fill",
+                "component", "plain list", "plain, one step", "w/comp", "w/list", "w/once");
     for (const int n : sizes) {
         for (const bool shuffled : {false, true}) {
             const QStringList names = entryNames(n, shuffled);
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "could not make the archive\n");
                 return 1;
             }
-            std::vector<double> window, fill, component, plain;
+            std::vector<double> window, fill, component, plain, plainOnce;
             TForm3 form(TForm3::Options{false});
             form.resize(998, 650);
             form.show();
@@ -142,11 +143,25 @@ int main(int argc, char** argv) {
                         list.insertItem(order.insertionIndex(list.count(), nameAt, name), name);
                     settle(&list);
                 }));
+                plainOnce.push_back(timeMs([&] {
+                    QListWidget list(&form);
+                    list.setGeometry(form.ListBox1->geometry());
+                    list.show();
+                    QStringList sorted;
+                    for (const int i : NameOrder().sortedOrder(names))
+                        sorted << names[i];
+                    list.addItems(sorted);
+                    settle(&list);
+                }));
             }
-            const Spread w = spreadOf(window), f = spreadOf(fill), c = spreadOf(component), p = spreadOf(plain);
-            std::printf("%8d %-9s %8.1f (%5.1f-%6.1f) %8.1f %8.1f (%5.1f-%6.1f) %8.1f (%5.1f-%6.1f) %7.2f %7.2f\n",
-                        n, shuffled ? "shuffled" : "sorted", w.median, w.low, w.high, f.median, c.median, c.low,
-                        c.high, p.median, p.low, p.high, w.median / c.median, w.median / p.median);
+            const Spread w = spreadOf(window), f = spreadOf(fill), c = spreadOf(component),
+                         p = spreadOf(plain), o = spreadOf(plainOnce);
+            std::printf("%8d %-9s %8.1f (%5.1f-%6.1f) %8.1f %8.1f (%5.1f-%6.1f) %8.1f (%5.1f-%6.1f) %8.1f "
+                        "(%5.1f-%6.1f) "
+                        "%7.2f %7.2f %7.2f\n",
+                        n, shuffled ? "shuffled" : "sorted", w.median, w.low, w.high, f.median, c.median,
+                        c.low, c.high, p.median, p.low, p.high, o.median, o.low, o.high, w.median / c.median,
+                        w.median / p.median, w.median / o.median);
             std::fflush(stdout);
         }
     }

@@ -25,7 +25,7 @@ void TForm3::bindDocList() {
     // Each item is measured once, when it is added; its height stays with it from then on.
     connect(ListBox1->model(), &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) {
-                for (int row = first; row <= last; ++row) {
+                for (const int row : rowsAsTheyCame(ListBox1, first, last)) {
                     QListWidgetItem* item = ListBox1->item(row);
                     if (!item || item->data(Qt::SizeHintRole).isValid())
                         continue;

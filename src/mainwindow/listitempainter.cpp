@@ -7,8 +7,11 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
+#include <QVarLengthArray>
 
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -19,12 +22,12 @@ namespace {
 // Layouts run lazily in Qt; a list filled before its window is first shown must still see the
 // size its window gives it.
 void settleLayouts(QWidget* w) {
-    QList<QWidget*> chain;
+    QVarLengthArray<QWidget*, 16> chain;
     for (QWidget* p = w->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget())
-        chain.prepend(p);
-    for (QWidget* p : chain)
-        if (p->layout())
-            p->layout()->activate();
+        chain.append(p);
+    for (auto p = chain.rbegin(); p != chain.rend(); ++p)
+        if ((*p)->layout())
+            (*p)->layout()->activate();
 }
 
 int itemHeight(const QListWidgetItem* item) {
@@ -36,13 +39,19 @@ int itemHeight(const QListWidgetItem* item) {
 // a new item learns whether the items before it overflow the list at a cost that does not grow
 // with their number.
 // The helper object of type T that a list carries, made on first use.
+// The last one found is kept at hand: a list being filled asks for it once per item.
 template <typename T> T& attached(QListWidget* list) {
+    static QPointer<T> last;
+    if (last && last->parent() == list)
+        return *last;
     const QString name = QString::fromLatin1(T::Name);
-    if (auto* found = list->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-        return *static_cast<T*>(found);
-    auto* made = new T(list);
-    made->setObjectName(name);
-    return *made;
+    auto* found = static_cast<T*>(list->findChild<QObject*>(name, Qt::FindDirectChildrenOnly));
+    if (!found) {
+        found = new T(list);
+        found->setObjectName(name);
+    }
+    last = found;
+    return *found;
 }
 
 class HeightTotal : public QObject {
@@ -93,7 +102,7 @@ private:
 };
 
 // Text heights measured ahead of the adding (PremeasureListItems), for one font and text width;
-// each is taken by the first item of that text measured at that width.
+// each is taken once, by the first item of that text measured at that width.
 class Premeasured : public QObject {
 public:
     static constexpr const char* Name = "zorlant-premeasured-heights";
@@ -101,22 +110,58 @@ public:
 
     QFont font;
     int width = -1;
-    QHash<QString, int> heights;
+    QStringList names;
+    std::vector<int> heights; // of names[i]
+    std::vector<bool> taken;
 
-    bool take(const QFont& f, int w, const QString& text, int& height) {
-        if (heights.isEmpty() || w != width || f != font)
+    void clear() {
+        names.clear();
+        heights.clear();
+        taken.clear();
+        m_byName.clear();
+    }
+
+    // position: where the text is expected among names, when the caller knows it.
+    bool take(const QFont& f, int w, const QString& text, qsizetype position, int& height) {
+        if (names.isEmpty() || w != width || f != font)
             return false;
-        const auto it = heights.constFind(text);
-        if (it == heights.cend())
-            return false;
-        height = it.value();
-        heights.erase(it);
+        if (position < 0 || position >= names.size() || taken[size_t(position)] ||
+            names.at(position) != text) {
+            if (m_byName.isEmpty())
+                for (qsizetype i = names.size() - 1; i >= 0; --i)
+                    m_byName.insert(names.at(i), i);
+            position = m_byName.value(text, -1);
+            if (position < 0 || taken[size_t(position)])
+                return false;
+        }
+        taken[size_t(position)] = true;
+        height = heights[size_t(position)];
         return true;
     }
+
+private:
+    QHash<QString, qsizetype> m_byName;
+};
+
+// A list being filled by AddListItemsInOrder: for each row the position of its name among the
+// names given, and the rows in the order of the names.
+class Arrival : public QObject {
+public:
+    static constexpr const char* Name = "zorlant-rows-as-they-came";
+    explicit Arrival(QListWidget* list) : QObject(list) {}
+    std::vector<int> positionOfRow;
+    std::vector<int> rows;
+    int barWidth = -1; // the scroll bar's, while it cannot change
 };
 
 int clientWidth(QListWidget* list, bool bar) {
-    return list->width() - 2 * list->frameWidth() - (bar ? list->verticalScrollBar()->sizeHint().width() : 0);
+    int barWidth = 0;
+    if (bar) {
+        barWidth = attached<Arrival>(list).barWidth;
+        if (barWidth < 0)
+            barWidth = list->verticalScrollBar()->sizeHint().width();
+    }
+    return list->width() - 2 * list->frameWidth() - barWidth;
 }
 
 } // namespace
@@ -184,8 +229,10 @@ void MeasureListItem(QListWidget* Control, int Index, int& Height, const QPixmap
     const int width = listClientWidthForNewItems(Control, Index, Index) - (Icon.width() + 4);
     const QString text = Control->item(Index)->text();
     const QFont font = Control->font();
+    const std::vector<int>& positions = attached<Arrival>(Control).positionOfRow;
+    const qsizetype position = size_t(Index) < positions.size() ? positions[size_t(Index)] : -1;
     int t = 0;
-    if (!attached<Premeasured>(Control).take(font, width, text, t))
+    if (!attached<Premeasured>(Control).take(font, width, text, position, t))
         t = ItemText::height(font, text, width, true);
     Height = t + 4;
     if (Height < Icon.height() + 2)
@@ -194,7 +241,7 @@ void MeasureListItem(QListWidget* Control, int Index, int& Height, const QPixmap
 
 void PremeasureListItems(QListWidget* Control, const QStringList& names, const QPixmap& Icon) {
     Premeasured& ahead = attached<Premeasured>(Control);
-    ahead.heights.clear();
+    ahead.clear();
     const int threads = int(qBound(1u, std::thread::hardware_concurrency(), 16u));
     // Below a few thousand names the threads cost more than they save.
     if (threads < 2 || names.size() < 4000 || Control->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
@@ -202,7 +249,8 @@ void PremeasureListItems(QListWidget* Control, const QStringList& names, const Q
     settleLayouts(Control);
     ahead.font = Control->font();
     ahead.width = clientWidth(Control, true) - (Icon.width() + 4);
-    std::vector<int> heights(size_t(names.size()));
+    std::vector<int>& heights = ahead.heights;
+    heights.assign(size_t(names.size()), 0);
     std::vector<std::thread> pool;
     const qsizetype chunk = (names.size() + threads - 1) / threads;
     for (qsizetype from = 0; from < names.size(); from += chunk) {
@@ -218,9 +266,35 @@ void PremeasureListItems(QListWidget* Control, const QStringList& names, const Q
     }
     for (std::thread& t : pool)
         t.join();
-    ahead.heights.reserve(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i)
-        ahead.heights.insert(names[i], heights[size_t(i)]);
+    ahead.names = names;
+    ahead.taken.assign(size_t(names.size()), false);
+}
+
+void AddListItemsInOrder(QListWidget* Control, const QStringList& names, const std::vector<int>& order) {
+    QStringList sorted;
+    sorted.reserve(qsizetype(order.size()));
+    std::vector<int> rows(order.size());
+    for (size_t row = 0; row < order.size(); ++row) {
+        sorted << names[order[row]];
+        rows[size_t(order[row])] = int(row);
+    }
+    Arrival& arrival = attached<Arrival>(Control);
+    arrival.rows = std::move(rows);
+    arrival.positionOfRow = order;
+    arrival.barWidth = Control->verticalScrollBar()->sizeHint().width();
+    Control->insertItems(0, sorted);
+    arrival.rows.clear();
+    arrival.positionOfRow.clear();
+    arrival.barWidth = -1;
+}
+
+std::vector<int> rowsAsTheyCame(QListWidget* Control, int first, int last) {
+    const Arrival& arrival = attached<Arrival>(Control);
+    if (first == 0 && arrival.rows.size() == size_t(last + 1))
+        return arrival.rows;
+    std::vector<int> rows(size_t(qMax(last - first + 1, 0)));
+    std::iota(rows.begin(), rows.end(), first);
+    return rows;
 }
 
 void RemeasureListItems(QListWidget* ListBox, const QPixmap& Icon) {

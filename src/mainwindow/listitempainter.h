@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QStringList>
 
+#include <vector>
+
 class QListWidget;
 class QPainter;
 
@@ -33,6 +35,15 @@ void MeasureListItem(QListWidget* Control, int Index, int& Height, const QPixmap
 // list overflows; MeasureListItem then takes such a height instead of measuring the same text at
 // the same width again. A long list fills in a fraction of the time, with the same heights.
 void PremeasureListItems(QListWidget* Control, const QStringList& names, const QPixmap& Icon);
+
+// Adds names to the list, which must be empty, in one step: row i gets names[order[i]]. A
+// measuring handler that takes the new rows from rowsAsTheyCame measures them in the order of
+// names, so that each item gets the height it gets when the names are added one by one.
+void AddListItemsInOrder(QListWidget* Control, const QStringList& names, const std::vector<int>& order);
+
+// Rows first..last, just inserted, in the order their names came: as AddListItemsInOrder had
+// them, otherwise first to last.
+std::vector<int> rowsAsTheyCame(QListWidget* Control, int first, int last);
 
 // Computes every item's height again and throws the values away, then repaints the list.
 void RemeasureListItems(QListWidget* ListBox, const QPixmap& Icon);

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace zorlant {
 
@@ -21,6 +22,10 @@ public:
     // every name that sorts before it or equal to it.
     int insertionIndex(int count, const std::function<QString(int)>& nameAt, const QString& name) const;
     int insertionIndex(const QStringList& sorted, const QString& name) const;
+
+    // The order that adding names one by one at insertionIndex gives, found in one sort: entry i
+    // is the index in names of the name that stands i-th.
+    std::vector<int> sortedOrder(const QStringList& names) const;
 
 private:
     QCollator m_collator;

@@ -35,7 +35,14 @@ public:
     std::optional<QString> askPassword(const QString& title, const QString& prompt) override {
         return Dialogs::askPassword(title, prompt);
     }
-    void processEvents() override { QCoreApplication::processEvents(); }
+    // A directory read takes a step per entry, and a run of the event loop costs more than a step:
+    // pending events wait a few milliseconds at most, which nobody sees.
+    void processEvents() override {
+        if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < 5)
+            return;
+        QCoreApplication::processEvents();
+        m_sinceEvents.start();
+    }
     void waitingForArchive(bool waiting) override {
         if (waiting)
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -45,6 +52,7 @@ public:
 
 private:
     int& m_messages;
+    QElapsedTimer m_sinceEvents;
 };
 
 // The list's keys: those that move the current item reach the list first and then run the entry

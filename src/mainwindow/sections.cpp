@@ -114,22 +114,15 @@ void TForm3::openSection(int index) {
         return;
     }
 
-    const NameOrder order;
-    const auto nameAt = [this](int row) {
-        return ListBox1->item(row)->text();
-    };
+    // The names go in at their sorted places as if added one by one in the archive's order, each
+    // measured as it comes, but sorted once and inserted in one step.
     const int count = ZipMaster1->entryCount();
-    {
-        QStringList names;
-        names.reserve(count);
-        for (int i = 0; i < count; ++i)
-            names << ZipMaster1->dirEntries().at(i).fileName;
-        PremeasureListItems(ListBox1, names, Image1->pixmap());
-    }
-    for (int i = 0; i < count; ++i) {
-        const QString name = ZipMaster1->dirEntries().at(i).fileName;
-        ListBox1->insertItem(order.insertionIndex(ListBox1->count(), nameAt, name), name);
-    }
+    QStringList names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i)
+        names << ZipMaster1->dirEntries().at(i).fileName;
+    PremeasureListItems(ListBox1, names, Image1->pixmap());
+    AddListItemsInOrder(ListBox1, names, NameOrder().sortedOrder(names));
 
     ShowStartDocument();
     setStatusPanelText(1, QString::fromUtf8(s.statusText));

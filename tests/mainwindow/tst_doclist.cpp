@@ -1,6 +1,7 @@
 #include "form3.h"
 #include "itemtext.h"
 #include "listitempainter.h"
+#include "nameorder.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -299,6 +300,74 @@ private slots:
         const QList<int> asTheyCome = fill(false);
         QCOMPARE(QSet<int>(asTheyCome.begin(), asTheyCome.end()).size() >= 3, true); // one to three lines
         QCOMPARE(fill(true), asTheyCome);
+    }
+
+    void filledInOneStepAsIfAddedOneByOne_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("ahead");
+        QTest::newRow("no locale's collation") << "C" << false;
+        QTest::newRow("Turkish collation") << "tr_TR" << false;
+        QTest::newRow("Turkish collation, measured ahead") << "tr_TR" << true;
+    }
+    void filledInOneStepAsIfAddedOneByOne() {
+        // A section's names sorted once and inserted in one step: the same rows, and each item
+        // the height it gets when the names arrive one by one in the archive's order, measured
+        // at the width of the moment it arrives, before or after the scroll bar came.
+        QFETCH(QString, locale);
+        QFETCH(bool, ahead);
+        const int bar = list->verticalScrollBar()->sizeHint().width();
+        const QFontMetrics fm(list->font());
+        // One line without the scroll bar, two with it.
+        QString wide = QStringLiteral("Kar");
+        while (fm.horizontalAdvance(QStringLiteral("zz 0 ") + wide + QStringLiteral(" zarar")) <=
+               list->width() - 20 - bar)
+            wide += QLatin1Char('a');
+        wide += QStringLiteral(" zarar");
+        QVERIFY(fm.horizontalAdvance(QStringLiteral("zz 0 ") + wide) <= list->width() - 20);
+
+        static const char* words[] = {"kasa", "Kasa",  "KASA",  "İade",     "iade", "Işık", "Çek",
+                                      "Cari", "Ödeme", "ortak", "&Bilanço", "a&&b", "",     "Gider"};
+        QRandomGenerator rng(14);
+        QStringList names;
+        // The first to come sort last and arrive before the list overflows.
+        for (int i = 0; i < 8; ++i)
+            names << QStringLiteral("zz %1 ").arg(i) + wide;
+        for (int i = 0; i < 5000; ++i) {
+            QString name;
+            for (int w = 0, n = 1 + rng.bounded(4); w < n; ++w)
+                name += QString::fromUtf8(words[rng.bounded(int(std::size(words)))]) + QLatin1Char(' ');
+            if (i % 50 == 0)
+                name += wide;
+            names << name.trimmed();
+        }
+        names << names.mid(100, 40); // names that come twice
+
+        const NameOrder order{QLocale(locale)};
+        const auto rows = [&] {
+            QList<QPair<QString, int>> r;
+            for (int row = 0; row < list->count(); ++row)
+                r << qMakePair(list->item(row)->text(), list->item(row)->sizeHint().height());
+            return r;
+        };
+        list->clear();
+        for (const QString& name : names)
+            list->insertItem(order.insertionIndex(
+                                 list->count(), [&](int row) { return list->item(row)->text(); }, name),
+                             name);
+        const QList<QPair<QString, int>> oneByOne = rows();
+        const auto heightOf = [&](const QString& name) {
+            return std::find_if(oneByOne.begin(), oneByOne.end(),
+                                [&](const auto& r) { return r.first == name; })
+                ->second;
+        };
+        QCOMPARE(heightOf(names[7]), qMax(18, lineHeight() + 4));        // measured before the bar came
+        QVERIFY(heightOf(names[8 + 4950]) > qMax(18, lineHeight() + 4)); // and after
+
+        list->clear();
+        if (ahead)
+            PremeasureListItems(list, names, form->Image1->pixmap());
+        AddListItemsInOrder(list, names, order.sortedOrder(names));
+        QCOMPARE(rows(), oneByOne);
     }
 
     void aLastLineThatWouldShowInPartIsLeftOut() {

@@ -34,6 +34,11 @@ private slots:
         for (const QString& name : arriving)
             list.insert(order.insertionIndex(list, name), name);
         QCOMPARE(list, listed);
+        // Sorted in one go, the same.
+        QStringList sorted;
+        for (const int i : order.sortedOrder(arriving))
+            sorted << arriving[i];
+        QCOMPARE(sorted, listed);
     }
 
     void turkishDottedCapitalIsCaseTwinOfDottedSmall() {
